@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QLabel;
+
+// Opening addresses with the system's default handler. Only web, mail and telephone addresses
+// ever leave the application; anything else is refused and logged.
+namespace quorvel::host {
+
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    virtual bool openUrl(const QUrl& url) = 0;
+};
+
+class DesktopUrlOpener final : public UrlOpener {
+public:
+    bool openUrl(const QUrl& url) override;
+};
+
+// http, https, mailto and tel.
+bool isExternalLinkAllowed(const QUrl& url);
+
+// Hands an allowed address to `opener`. Refused or failed addresses are logged as "[app] …" and
+// give false.
+bool openExternalLink(UrlOpener& opener, const QUrl& url);
+
+// Makes the links of a rich-text label open through `opener` instead of inside the window.
+void routeLabelLinks(QLabel* label, UrlOpener& opener);
+
+}  // namespace quorvel::host

@@ -1,0 +1,500 @@
+#include "host/qt_window_system.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace quorvel::host {
+
+namespace {
+constexpr char kLabelProperty[] = "quorvelWindowLabel";
+
+QPoint scaled(QPoint p, double r) { return {qRound(p.x() * r), qRound(p.y() * r)}; }
+QSize scaled(QSize s, double r) { return {qRound(s.width() * r), qRound(s.height() * r)}; }
+
+Monitor toMonitor(const QScreen* screen) {
+    const double r = screen->devicePixelRatio();
+    Monitor m;
+    m.name = screen->name();
+    m.position = scaled(screen->geometry().topLeft(), r);
+    m.size = scaled(screen->geometry().size(), r);
+    m.scaleFactor = r;
+    m.workArea = QRect(scaled(screen->availableGeometry().topLeft(), r),
+                       scaled(screen->availableGeometry().size(), r));
+    return m;
+}
+}  // namespace
+
+QtWindowSystem::QtWindowSystem(QObject* parent) : WindowSystem(parent) {}
+
+QtWindowSystem::~QtWindowSystem() {
+    for (auto& entry : m_windows) {
+        if (entry.widget) entry.widget->removeEventFilter(this);
+    }
+}
+
+void QtWindowSystem::registerPage(const QString& page, PageFactory factory) {
+    m_pages.insert(page, std::move(factory));
+}
+
+QWidget* QtWindowSystem::widget(const QString& label) const {
+    const Entry* e = find(label);
+    return e ? e->widget.data() : nullptr;
+}
+
+QtWindowSystem::Entry* QtWindowSystem::find(const QString& label) {
+    auto it = m_windows.find(label);
+    if (it == m_windows.end() || !it->widget) return nullptr;
+    return &*it;
+}
+
+const QtWindowSystem::Entry* QtWindowSystem::find(const QString& label) const {
+    auto it = m_windows.constFind(label);
+    if (it == m_windows.constEnd() || !it->widget) return nullptr;
+    return &*it;
+}
+
+Status QtWindowSystem::missing(const QString& label) const {
+    return Status::failure(QStringLiteral("window not found: ") + label);
+}
+
+double QtWindowSystem::ratio(const QWidget* widget) const {
+    const QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QString QtWindowSystem::labelOf(const QObject* object) const {
+    return object ? object->property(kLabelProperty).toString() : QString();
+}
+
+QStringList QtWindowSystem::labels() const {
+    QStringList out;
+    for (auto it = m_windows.constBegin(); it != m_windows.constEnd(); ++it) {
+        if (it->widget) out.append(it.key());
+    }
+    out.sort();
+    return out;
+}
+
+bool QtWindowSystem::exists(const QString& label) const { return find(label) != nullptr; }
+
+Status QtWindowSystem::createWindow(const WindowSpec& spec) {
+    if (spec.label.isEmpty()) return Status::failure(QStringLiteral("a window needs a label"));
+    if (exists(spec.label)) {
+        return Status::failure(QStringLiteral("a window with the label ") + spec.label +
+                               QStringLiteral(" already exists"));
+    }
+    const auto factory = m_pages.constFind(spec.page);
+    if (factory == m_pages.constEnd()) {
+        return Status::failure(QStringLiteral("no page named ") + spec.page);
+    }
+    QWidget* w = (*factory)(spec);
+    if (!w) return Status::failure(QStringLiteral("the page could not be created: ") + spec.page);
+
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setProperty(kLabelProperty, spec.label);
+    w->setWindowTitle(spec.title);
+    if (spec.transparent) {
+        w->setAttribute(Qt::WA_TranslucentBackground);
+    }
+    w->setAttribute(Qt::WA_ShowWithoutActivating, !spec.focused);
+
+    Entry entry;
+    entry.widget = w;
+    entry.spec = spec;
+    entry.fixedLogicalSize = spec.innerSize;
+    m_windows.insert(spec.label, entry);
+    Entry& stored = *find(spec.label);
+
+    applyFlags(stored);
+    w->resize(spec.innerSize);
+    applySizePolicy(stored);
+
+    if (spec.position) {
+        w->move(scaled(*spec.position, 1.0 / ratio(w)));
+    } else if (spec.centered) {
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect area = screen->availableGeometry();
+            w->move(area.center() - QPoint(spec.innerSize.width() / 2, spec.innerSize.height() / 2));
+        }
+    }
+    if (spec.fullscreen) w->setWindowState(w->windowState() | Qt::WindowFullScreen);
+
+    w->installEventFilter(this);
+    const QString label = spec.label;
+    connect(w, &QObject::destroyed, this, [this, label, w]() {
+        auto it = m_windows.find(label);
+        if (it != m_windows.end() && (it->widget.isNull() || it->widget.data() == w)) {
+            m_windows.erase(it);
+            emit windowClosed(label);
+        }
+    });
+
+    if (spec.visible) {
+        w->show();
+        if (spec.focused) {
+            w->raise();
+            w->activateWindow();
+        }
+    }
+    emit windowCreated(label);
+    return Status::success();
+}
+
+void QtWindowSystem::applyFlags(Entry& entry) {
+    QWidget* w = entry.widget;
+    const WindowSpec& s = entry.spec;
+    Qt::WindowFlags flags = s.skipTaskbar ? Qt::Tool : Qt::Window;
+    if (!s.decorations) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if (s.minimizable) flags |= Qt::WindowMinimizeButtonHint;
+        if (s.maximizable) flags |= Qt::WindowMaximizeButtonHint;
+        if (s.closable) flags |= Qt::WindowCloseButtonHint;
+    }
+    if (s.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (w->windowFlags() == flags) return;
+
+    const bool wasVisible = w->isVisible();
+    const QRect geometry = w->geometry();
+    const Qt::WindowStates states = w->windowState();
+    w->setWindowFlags(flags);
+    if (wasVisible && !w->isVisible()) {
+        if (!(states & (Qt::WindowFullScreen | Qt::WindowMaximized))) w->setGeometry(geometry);
+        w->setWindowState(states);
+        w->show();
+    }
+}
+
+void QtWindowSystem::applySizePolicy(Entry& entry) {
+    QWidget* w = entry.widget;
+    const Qt::WindowStates states = w->windowState();
+    if (states & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
+        // The window system sizes the window itself in these states; size limits would stop it.
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return;
+    }
+    if (!entry.spec.resizable) {
+        w->setMinimumSize(entry.fixedLogicalSize);
+        w->setMaximumSize(entry.fixedLogicalSize);
+        return;
+    }
+    w->setMinimumSize(entry.spec.minimumSize.value_or(QSize(0, 0)));
+    w->setMaximumSize(entry.spec.maximumSize.value_or(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+}
+
+Status QtWindowSystem::show(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->spec.visible = true;
+    e->widget->show();
+    return Status::success();
+}
+
+Status QtWindowSystem::hide(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->spec.visible = false;
+    e->widget->hide();
+    return Status::success();
+}
+
+Status QtWindowSystem::close(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->closingByRequest = true;
+    if (!e->widget->close()) {
+        e->closingByRequest = false;
+        return Status::failure(QStringLiteral("the window refused to close"));
+    }
+    return Status::success();
+}
+
+Status QtWindowSystem::setFocus(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    if (!e->widget->isVisible()) return Status::failure(QStringLiteral("window is hidden"));
+    e->widget->raise();
+    e->widget->activateWindow();
+    return Status::success();
+}
+
+Status QtWindowSystem::setTitle(const QString& label, const QString& title) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->spec.title = title;
+    e->widget->setWindowTitle(title);
+    return Status::success();
+}
+
+#define QUORVEL_FLAG_SETTER(method, field)                        \
+    Status QtWindowSystem::method(const QString& label, bool on) { \
+        Entry* e = find(label);                                    \
+        if (!e) return missing(label);                             \
+        e->spec.field = on;                                        \
+        applyFlags(*e);                                            \
+        return Status::success();                                  \
+    }
+
+QUORVEL_FLAG_SETTER(setDecorations, decorations)
+QUORVEL_FLAG_SETTER(setClosable, closable)
+QUORVEL_FLAG_SETTER(setMinimizable, minimizable)
+QUORVEL_FLAG_SETTER(setMaximizable, maximizable)
+QUORVEL_FLAG_SETTER(setAlwaysOnTop, alwaysOnTop)
+QUORVEL_FLAG_SETTER(setSkipTaskbar, skipTaskbar)
+#undef QUORVEL_FLAG_SETTER
+
+Status QtWindowSystem::setResizable(const QString& label, bool on) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    if (!on && e->spec.resizable && !(e->widget->windowState() &
+                                       (Qt::WindowFullScreen | Qt::WindowMaximized))) {
+        e->fixedLogicalSize = e->widget->size();
+    }
+    e->spec.resizable = on;
+    applySizePolicy(*e);
+    return Status::success();
+}
+
+Status QtWindowSystem::setFullscreen(const QString& label, bool on) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->spec.fullscreen = on;
+    QWidget* w = e->widget;
+    Qt::WindowStates states = w->windowState();
+    if (on) {
+        w->setWindowState(states | Qt::WindowFullScreen);
+        applySizePolicy(*e);
+    } else {
+        w->setWindowState(states & ~Qt::WindowFullScreen);
+        applySizePolicy(*e);
+    }
+    return Status::success();
+}
+
+Status QtWindowSystem::maximize(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->widget->setWindowState((e->widget->windowState() & ~Qt::WindowMinimized) |
+                              Qt::WindowMaximized);
+    applySizePolicy(*e);
+    return Status::success();
+}
+
+Status QtWindowSystem::unmaximize(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->widget->setWindowState(e->widget->windowState() & ~Qt::WindowMaximized);
+    applySizePolicy(*e);
+    return Status::success();
+}
+
+Status QtWindowSystem::minimize(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    if (!e->spec.minimizable) return Status::failure(QStringLiteral("window is not minimisable"));
+    e->widget->setWindowState(e->widget->windowState() | Qt::WindowMinimized);
+    return Status::success();
+}
+
+Status QtWindowSystem::unminimize(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->widget->setWindowState(e->widget->windowState() & ~Qt::WindowMinimized);
+    return Status::success();
+}
+
+Result<bool> QtWindowSystem::isVisible(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<bool>::failure(missing(label).error);
+    return Result<bool>::of(e->widget->isVisible());
+}
+
+Result<bool> QtWindowSystem::isMinimized(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<bool>::failure(missing(label).error);
+    return Result<bool>::of(e->widget->isMinimized());
+}
+
+Result<bool> QtWindowSystem::isMaximized(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<bool>::failure(missing(label).error);
+    return Result<bool>::of(e->widget->isMaximized());
+}
+
+Result<bool> QtWindowSystem::isFullscreen(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<bool>::failure(missing(label).error);
+    return Result<bool>::of(e->widget->isFullScreen());
+}
+
+Result<bool> QtWindowSystem::isFocused(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<bool>::failure(missing(label).error);
+    return Result<bool>::of(e->widget->isActiveWindow());
+}
+
+Result<QString> QtWindowSystem::title(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<QString>::failure(missing(label).error);
+    return Result<QString>::of(e->widget->windowTitle());
+}
+
+Result<double> QtWindowSystem::scaleFactor(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<double>::failure(missing(label).error);
+    return Result<double>::of(ratio(e->widget));
+}
+
+Result<QPoint> QtWindowSystem::outerPosition(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<QPoint>::failure(missing(label).error);
+    return Result<QPoint>::of(scaled(e->widget->frameGeometry().topLeft(), ratio(e->widget)));
+}
+
+Result<QSize> QtWindowSystem::outerSize(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<QSize>::failure(missing(label).error);
+    return Result<QSize>::of(scaled(e->widget->frameGeometry().size(), ratio(e->widget)));
+}
+
+Result<QPoint> QtWindowSystem::innerPosition(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<QPoint>::failure(missing(label).error);
+    return Result<QPoint>::of(scaled(e->widget->geometry().topLeft(), ratio(e->widget)));
+}
+
+Result<QSize> QtWindowSystem::innerSize(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<QSize>::failure(missing(label).error);
+    return Result<QSize>::of(scaled(e->widget->geometry().size(), ratio(e->widget)));
+}
+
+Status QtWindowSystem::setPosition(const QString& label, QPoint physical) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    QWidget* w = e->widget;
+    const QPoint logical = scaled(physical, 1.0 / ratio(w));
+    if (!e->spec.decorations) {
+        // A window that just lost its frame can still be placed by the old frame margins with
+        // move(); setGeometry() lands where asked.
+        w->setGeometry(QRect(logical, w->size()));
+    } else {
+        w->move(logical);
+    }
+    return Status::success();
+}
+
+Status QtWindowSystem::setSize(const QString& label, QSize physical) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    if (physical.width() <= 0 || physical.height() <= 0) {
+        return Status::failure(QStringLiteral("invalid size"));
+    }
+    QWidget* w = e->widget;
+    const QSize logical = scaled(physical, 1.0 / ratio(w));
+    e->fixedLogicalSize = logical;
+    applySizePolicy(*e);
+    w->resize(logical);
+    return Status::success();
+}
+
+Status QtWindowSystem::setMinimumSize(const QString& label, std::optional<QSize> logical) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->spec.minimumSize = logical;
+    applySizePolicy(*e);
+    return Status::success();
+}
+
+Status QtWindowSystem::setMaximumSize(const QString& label, std::optional<QSize> logical) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    e->spec.maximumSize = logical;
+    applySizePolicy(*e);
+    return Status::success();
+}
+
+Status QtWindowSystem::startDragging(const QString& label) {
+    Entry* e = find(label);
+    if (!e) return missing(label);
+    QWindow* handle = e->widget->windowHandle();
+    if (!handle || !handle->startSystemMove()) {
+        return Status::failure(QStringLiteral("the window system cannot move this window"));
+    }
+    return Status::success();
+}
+
+Result<QList<Monitor>> QtWindowSystem::monitors() const {
+    QList<Monitor> out;
+    for (const QScreen* screen : QGuiApplication::screens()) out.append(toMonitor(screen));
+    return Result<QList<Monitor>>::of(out);
+}
+
+Result<std::optional<Monitor>> QtWindowSystem::primaryMonitor() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return Result<std::optional<Monitor>>::of(screen ? std::optional(toMonitor(screen))
+                                                     : std::nullopt);
+}
+
+Result<std::optional<Monitor>> QtWindowSystem::currentMonitor(const QString& label) const {
+    const Entry* e = find(label);
+    if (!e) return Result<std::optional<Monitor>>::failure(missing(label).error);
+    const QScreen* screen = e->widget->screen();
+    return Result<std::optional<Monitor>>::of(screen ? std::optional(toMonitor(screen))
+                                                     : std::nullopt);
+}
+
+Result<std::optional<Monitor>> QtWindowSystem::monitorAt(QPoint physical) const {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const Monitor m = toMonitor(screen);
+        if (m.rect().contains(physical)) return Result<std::optional<Monitor>>::of(m);
+    }
+    return Result<std::optional<Monitor>>::of(std::nullopt);
+}
+
+Result<QPoint> QtWindowSystem::cursorPosition() const {
+    const QPoint logical = QCursor::pos();
+    const QScreen* screen = QGuiApplication::screenAt(logical);
+    const double r = screen ? screen->devicePixelRatio() : 1.0;
+    return Result<QPoint>::of(scaled(logical, r));
+}
+
+void QtWindowSystem::setCloseRequestHandler(const QString& label, CloseRequestHandler handler) {
+    auto it = m_windows.find(label);
+    if (it != m_windows.end()) it->closeHandler = std::move(handler);
+}
+
+bool QtWindowSystem::eventFilter(QObject* watched, QEvent* event) {
+    const QString label = labelOf(watched);
+    if (label.isEmpty()) return false;
+    switch (event->type()) {
+        case QEvent::Close: {
+            Entry* e = find(label);
+            if (!e || e->closingByRequest) return false;
+            bool allow = e->spec.closable;
+            if (allow && e->closeHandler) allow = e->closeHandler();
+            if (!allow) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::ActivationChange: {
+            const auto* w = static_cast<QWidget*>(watched);
+            emit focusChanged(label, w->isActiveWindow());
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace quorvel::host

@@ -1,0 +1,66 @@
+# Shared set-up for the end-to-end tests: a private X server (Xvfb) with a window manager
+# (openbox), and fresh data and home folders. Source it, then call e2e_start_display.
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d /tmp/quorvel-e2e.XXXXXX)
+export HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_TMP/config" \
+       XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# e2e_start_display [WIDTHxHEIGHT] [wm]: starts Xvfb on a free display and, with "wm", openbox.
+e2e_start_display() {
+  local size=${1:-1920x1080} wm=${2:-}
+  local fdfile="$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
+  E2E_PIDS+=($!)
+  local i
+  for i in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.1
+  done
+  [ -s "$fdfile" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  if [ "$wm" = wm ]; then
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for i in $(seq 1 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+  fi
+}
+
+# e2e_wait_window NAME [seconds]: prints the id of the first visible window titled exactly NAME.
+e2e_wait_window() {
+  local name=$1 limit=${2:-20} id i
+  for i in $(seq 1 $((limit * 10))); do
+    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# e2e_geometry ID: prints "X Y W H" of the window's content area in root coordinates.
+e2e_geometry() {
+  local info
+  info=$(xwininfo -id "$1")
+  echo "$(awk '/Absolute upper-left X/{print $4}' <<<"$info")" \
+       "$(awk '/Absolute upper-left Y/{print $4}' <<<"$info")" \
+       "$(awk '/  Width:/{print $2}' <<<"$info")" \
+       "$(awk '/  Height:/{print $2}' <<<"$info")"
+}

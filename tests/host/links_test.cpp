@@ -1,0 +1,54 @@
+#include "host/links.h"
+#include "host/logging.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel::host;
+
+namespace {
+
+struct RecordingOpener : UrlOpener {
+    QList<QUrl> opened;
+    bool succeed = true;
+    bool openUrl(const QUrl& url) override {
+        opened.append(url);
+        return succeed;
+    }
+};
+
+TEST(Links, OnlyWebMailAndTelephoneAddressesLeaveTheApplication) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://example.com/guide", true},
+        {"HTTP://example.com", true},
+        {"mailto:hello@example.com", true},
+        {"tel:+15551234", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"quorvel://settings", false},
+        {"ftp://example.com/file", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        RecordingOpener opener;
+        LogCapture log;
+        EXPECT_EQ(openExternalLink(opener, QUrl(QString::fromLatin1(c.url))), c.allowed);
+        EXPECT_EQ(opener.opened.size(), c.allowed ? 1 : 0);
+        if (!c.allowed) EXPECT_TRUE(log.contains(QStringLiteral("[app] refused to open link")));
+    }
+}
+
+TEST(Links, AFailingSystemHandlerIsLoggedAndReported) {
+    RecordingOpener opener;
+    opener.succeed = false;
+    LogCapture log;
+    EXPECT_FALSE(openExternalLink(opener, QUrl(QStringLiteral("https://example.com"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("[app] failed to open link")));
+}
+
+}  // namespace

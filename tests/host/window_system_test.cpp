@@ -1,0 +1,134 @@
+#include "host/qt_window_system.h"
+#include "host/window_definitions.h"
+#include "support/fake_window_system.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quorvel::host;
+using quorvel::testing::FakeWindowSystem;
+
+namespace {
+
+class QtWindowSystemTest : public ::testing::Test {
+protected:
+    QtWindowSystem windows;
+    void SetUp() override {
+        windows.registerPage(QStringLiteral("index.html"),
+                             [](const WindowSpec&) { return new QWidget; });
+        windows.registerPage(QStringLiteral("settings.html"),
+                             [](const WindowSpec&) { return new QWidget; });
+    }
+};
+
+TEST_F(QtWindowSystemTest, MainWindowHasItsFixedDefinition) {
+    ASSERT_TRUE(windows.createWindow(mainWindowSpec()));
+    QWidget* main = windows.widget(QStringLiteral("main"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Quorvel"));
+    EXPECT_EQ(main->size(), QSize(760, 670));
+    EXPECT_EQ(main->minimumSize(), QSize(760, 670));
+    EXPECT_EQ(main->maximumSize(), QSize(760, 670));
+    EXPECT_FALSE(main->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(main->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(main->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(main->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(windows.labels(), QStringList{"main"});
+    EXPECT_FALSE(windows.createWindow(mainWindowSpec())) << "labels are unique";
+}
+
+TEST_F(QtWindowSystemTest, UnknownPagesAndLabelsFailWithoutThrowing) {
+    WindowSpec spec;
+    spec.label = QStringLiteral("x");
+    spec.page = QStringLiteral("nowhere.html");
+    EXPECT_FALSE(windows.createWindow(spec));
+    EXPECT_FALSE(windows.show(QStringLiteral("missing")));
+    EXPECT_FALSE(windows.isFullscreen(QStringLiteral("missing")).ok());
+    EXPECT_FALSE(windows.setSize(QStringLiteral("missing"), QSize(10, 10)));
+}
+
+TEST_F(QtWindowSystemTest, CloseRequestsGoThroughTheCancellableHook) {
+    ASSERT_TRUE(windows.createWindow(mainWindowSpec()));
+    QWidget* main = windows.widget(QStringLiteral("main"));
+    int asked = 0;
+    bool allow = false;
+    windows.setCloseRequestHandler(QStringLiteral("main"), [&]() {
+        ++asked;
+        return allow;
+    });
+    main->close();  // as the title-bar button would
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(windows.exists(QStringLiteral("main")));
+
+    // While not closable, the user cannot close it and the hook is not even asked.
+    ASSERT_TRUE(windows.setClosable(QStringLiteral("main"), false));
+    main->close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(windows.exists(QStringLiteral("main")));
+
+    // The application's own close is not a request.
+    QSignalSpy closed(&windows, &WindowSystem::windowClosed);
+    ASSERT_TRUE(windows.close(QStringLiteral("main")));
+    EXPECT_EQ(asked, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(windows.exists(QStringLiteral("main")));
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(QtWindowSystemTest, FixedWindowsChangeSizeOnlyThroughSetSizeAndFreeThemForFullscreen) {
+    ASSERT_TRUE(windows.createWindow(mainWindowSpec()));
+    const QString main = QStringLiteral("main");
+    QWidget* w = windows.widget(main);
+    ASSERT_TRUE(windows.setDecorations(main, false));
+    ASSERT_TRUE(windows.setSize(main, QSize(280, 112)));
+    EXPECT_EQ(w->size(), QSize(280, 112));
+    EXPECT_EQ(w->maximumSize(), QSize(280, 112));
+    ASSERT_TRUE(windows.setPosition(main, QPoint(1628, 12)));
+    EXPECT_EQ(windows.innerPosition(main).value, QPoint(1628, 12));
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(w->isVisible()) << "changing the frame keeps the window shown";
+
+    ASSERT_TRUE(windows.setFullscreen(main, true));
+    EXPECT_EQ(windows.isFullscreen(main).value, true);
+    EXPECT_EQ(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    ASSERT_TRUE(windows.setFullscreen(main, false));
+    EXPECT_EQ(windows.isFullscreen(main).value, false);
+    EXPECT_EQ(w->maximumSize(), QSize(280, 112));
+}
+
+TEST_F(QtWindowSystemTest, ReportsMonitors) {
+    const auto monitors = windows.monitors();
+    ASSERT_TRUE(monitors.ok());
+    ASSERT_FALSE(monitors.value->isEmpty());
+    EXPECT_GT(monitors.value->first().size.width(), 0);
+    const auto primary = windows.primaryMonitor();
+    ASSERT_TRUE(primary.ok());
+    ASSERT_TRUE(primary.value->has_value());
+    const auto at = windows.monitorAt((*primary.value)->position);
+    ASSERT_TRUE(at.ok());
+    EXPECT_TRUE(at.value->has_value());
+}
+
+TEST(FakeWindowSystem, FailsChosenCallsAndRecordsEveryRequest) {
+    FakeWindowSystem windows;
+    WindowSpec spec;
+    spec.label = QStringLiteral("main");
+    ASSERT_TRUE(windows.createWindow(spec));
+    windows.failNext(QStringLiteral("setAlwaysOnTop"), QStringLiteral("denied"));
+    windows.failAlways(QStringLiteral("setFocus:main"));
+
+    const Status first = windows.setAlwaysOnTop(QStringLiteral("main"), true);
+    EXPECT_FALSE(first.ok);
+    EXPECT_EQ(first.error, QStringLiteral("denied"));
+    EXPECT_TRUE(windows.setAlwaysOnTop(QStringLiteral("main"), true));
+    EXPECT_FALSE(windows.setFocus(QStringLiteral("main")));
+    EXPECT_FALSE(windows.setFocus(QStringLiteral("main")));
+    EXPECT_EQ(windows.callsFor(QStringLiteral("main")),
+              (QStringList{"createWindow(main)", "setAlwaysOnTop(main,true)",
+                           "setAlwaysOnTop(main,true)", "setFocus(main)", "setFocus(main)"}));
+    EXPECT_TRUE(windows.window(QStringLiteral("main"))->spec.alwaysOnTop);
+}
+
+}  // namespace
