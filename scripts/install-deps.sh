@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox imagemagick
   espeak-ng sox gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  fonts-dejavu-core fonts-noto-core
+  fonts-dejavu-core fonts-noto-core python3
 )
 
 missing=()

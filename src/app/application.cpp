@@ -17,7 +17,7 @@ Application::Application()
       m_bus(std::make_unique<host::EventBus>(m_windows.get())) {
     host::registerHostCommands(*m_bridge, host::ExitControl::forRunningApplication());
     m_windows->registerPage(QStringLiteral("index.html"), [this](const host::WindowSpec& spec) {
-        return new MainPage(host::BridgeClient(m_bridge.get(), spec.label));
+        return new MainPage(host::BridgeClient(m_bridge.get(), spec.label), m_clock);
     });
 }
 

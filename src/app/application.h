@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
 #include "host/links.h"
@@ -35,6 +36,7 @@ private:
     std::unique_ptr<host::EventBus> m_bus;
     std::unique_ptr<host::SingleInstance> m_instance;
     host::DesktopUrlOpener m_urlOpener;
+    host::SystemClock m_clock;
 };
 
 // The whole process: returns the exit code.

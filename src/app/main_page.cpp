@@ -1,5 +1,8 @@
 #include "app/main_page.h"
 
+#include "host/logging.h"
+#include "model/achievements.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -7,8 +10,11 @@
 
 namespace quorvel::app {
 
-MainPage::MainPage(host::BridgeClient bridge, QWidget* parent)
-    : QWidget(parent), m_bridge(bridge) {
+MainPage::MainPage(host::BridgeClient bridge, const host::Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      m_clock(clock),
+      m_store(bridge, clock, this),
+      m_document(model::createDefaultStateDocument(clock.nowMs())) {
     setObjectName(QStringLiteral("app-root"));
 
     auto* layout = new QVBoxLayout(this);
@@ -21,11 +27,30 @@ MainPage::MainPage(host::BridgeClient bridge, QWidget* parent)
     logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(logo);
     layout->addStretch(1);
+
+    loadStateAtStart();
 }
 
-}  // namespace quorvel::app
-
-namespace quorvel::app {
+void MainPage::loadStateAtStart() {
+    m_store.load([this](host::Result<session::LoadedState> loaded) {
+        if (!loaded) {
+            qCCritical(lcPersistence).noquote()
+                << "state document cannot be located; running with defaults:" << loaded.error;
+            m_stateReady = true;
+            emit stateReady();
+            return;
+        }
+        m_statePath = loaded.value->filePath;
+        m_document = loaded.value->document;
+        // Badges earned before this version knew of them are stamped now.
+        model::unlockBadges(m_document.stats, m_clock.nowMs());
+        m_store.save(m_statePath, m_document, [this](host::Status saved) {
+            if (!saved) qCCritical(lcPersistence).noquote() << "save failed" << saved.error;
+            m_stateReady = true;
+            emit stateReady();
+        });
+    });
+}
 
 void MainPage::paintEvent(QPaintEvent*) {
     // The window has a transparent background (for the compact timer), so the page paints its

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "host/clock.h"
+#include "host/command_bridge.h"
+#include "host/window_system.h"
+#include "model/state_document.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+// Loading and saving the state document through the command bridge.
+namespace quorvel::session {
+
+// $XDG_DATA_HOME/com.brenwick.quorvel/quorvel/state.json on Linux (the per-user application-data
+// folder elsewhere). Fails when the folder cannot be resolved.
+host::Result<QString> resolveStatePath();
+
+struct LoadedState {
+    QString filePath;
+    model::StateDocument document;
+    // No file, or an empty one: nothing was stored yet.
+    bool firstRun = false;
+};
+
+// The document as one window sees it. A window runs its own copy of load and save; replies come
+// back on the window's event loop.
+//
+// A file that exists but cannot be read or parsed is never silently overwritten: the first save
+// after such a load first keeps its bytes beside it as "state.json.unreadable-<epoch ms>".
+class StateStore {
+public:
+    StateStore(host::BridgeClient bridge, const host::Clock& clock, QObject* context = nullptr);
+
+    using LoadDone = std::function<void(host::Result<LoadedState>)>;
+    using SaveDone = std::function<void(host::Status)>;
+
+    // Reads and normalises the document; a missing, empty, unreadable or unparseable file gives
+    // the default document. Fails only when the path cannot be resolved.
+    void load(LoadDone done);
+
+    // Normalises a copy, stamps lastSavedAtEpochMs with the save instant, and writes it.
+    void save(const QString& filePath, const model::StateDocument& document, SaveDone done = {});
+
+    // Set after a load found an unreadable file, until it has been kept aside.
+    bool holdsUnreadableFile() const { return !m_unreadablePath.isEmpty(); }
+
+private:
+    bool keepUnreadableFile(const QString& filePath);
+
+    host::BridgeClient m_bridge;
+    const host::Clock& m_clock;
+    QObject* m_context;
+    QString m_unreadablePath;
+};
+
+}  // namespace quorvel::session
