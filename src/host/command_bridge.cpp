@@ -90,6 +90,7 @@ QString CommandBridge::decodeArguments(const QString& name, const Json& args) co
 
 void CommandBridge::invoke(PermissionScope scope, const QString& name, const Json& args,
                            ReplyFn reply, QObject* context) {
+    ++m_pending;
     m_queue.push_back(Request{scope, name, args, std::move(reply), context, context != nullptr});
     pump();
 }
@@ -148,6 +149,7 @@ void CommandBridge::deliver(Request request, BridgeReply reply) {
         this,
         [this, payload]() {
             Request& req = payload->first;
+            --m_pending;
             if (!req.hasContext || req.context) {
                 if (req.reply) req.reply(std::move(payload->second));
             }

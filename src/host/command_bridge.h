@@ -60,6 +60,9 @@ public:
     void invoke(PermissionScope scope, const QString& name, const Json& args, ReplyFn reply,
                 QObject* context = nullptr);
 
+    // Requests sent whose reply has not been delivered yet.
+    int pendingRequests() const { return m_pending; }
+
     // Checks `args` against the command's argument list; returns an empty text when they pass.
     QString decodeArguments(const QString& name, const Json& args) const;
 
@@ -86,6 +89,7 @@ private:
     std::deque<Request> m_queue;
     bool m_running = false;
     bool m_pumpScheduled = false;
+    int m_pending = 0;
 };
 
 // A window's handle on the bridge, bound to the scope of its label when the window is made.

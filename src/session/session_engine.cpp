@@ -1,0 +1,641 @@
+#include "session/session_engine.h"
+
+#include "host/logging.h"
+#include "model/achievements.h"
+#include "model/calendar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel::session {
+
+namespace {
+constexpr qint64 kTickMs = 1000;
+constexpr qint64 kHeartbeatMs = 5000;
+constexpr qint64 kAutosaveMs = 10000;
+constexpr qint64 kStrictWarningMs = 5000;
+}  // namespace
+
+SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& scheduler,
+                             host::BridgeClient bridge, host::EventBus* bus,
+                             bool relaxedEnforcement, QObject* parent)
+    : QObject(parent),
+      m_clock(clock),
+      m_scheduler(scheduler),
+      m_bridge(bridge),
+      m_bus(bus),
+      m_relaxedEnforcement(relaxedEnforcement),
+      m_store(bridge, clock, this) {
+    const model::StateDocument defaults = model::createDefaultStateDocument(clock.nowMs());
+    m_preferences = defaults.preferences;
+    m_stats = defaults.stats;
+    m_remainingSeconds = sittingSeconds();
+    m_stateStartedAtEpochMs = clock.nowMs();
+    m_reminders = std::make_unique<ReminderSchedule>(
+        m_scheduler, [this]() -> const model::Preferences& { return m_preferences; },
+        [this]() {
+            if (m_ports.tones) m_ports.tones->playReminder(m_preferences);
+        },
+        [this]() { refreshView(); });
+}
+
+SessionEngine::~SessionEngine() {
+    stopTicker();
+    m_scheduler.cancel(m_heartbeatTimer);
+    m_scheduler.cancel(m_autosaveTimer);
+    m_scheduler.cancel(m_strictWarningTimer);
+}
+
+void SessionEngine::attachToBus(const QString& label) {
+    if (!m_bus) return;
+    m_bus->listen(label, QStringLiteral("preferences-updated"), this,
+                  [this](const Json& payload) { onPreferencesUpdated(payload); });
+    m_bus->listen(label, QStringLiteral("stats-reset-requested"), this,
+                  [this](const Json&) { onStatsResetRequested(); });
+    m_bus->listen(label, QStringLiteral("strict-mode-bypass-counter-reset"), this,
+                  [this](const Json&) { onBypassCounterReset(); });
+    m_bus->listen(label, QStringLiteral("premium-onboarding-requested"), this,
+                  [this](const Json&) { onPremiumOnboardingRequested(); });
+    m_bus->listen(label, QStringLiteral("preview-reminder-sound"), this,
+                  [this](const Json& payload) { onPreviewReminderSound(payload); });
+}
+
+// ---- derived values --------------------------------------------------------------------------
+
+std::int64_t SessionEngine::sittingSeconds() const { return model::sittingSeconds(m_preferences); }
+
+std::int64_t SessionEngine::enforcedMinimumSeconds() const {
+    return model::enforcedMinimumBreakSeconds(m_preferences, m_relaxedEnforcement);
+}
+
+std::int64_t SessionEngine::elapsedSeconds() {
+    const double raw = std::floor(static_cast<double>(m_clock.nowMs() - m_stateStartedAtEpochMs) /
+                                  1000.0);
+    const std::int64_t elapsed = std::max<std::int64_t>(0, static_cast<std::int64_t>(raw));
+    if (elapsed < m_lastElapsedSeconds) return m_lastElapsedSeconds;
+    m_lastElapsedSeconds = elapsed;
+    return elapsed;
+}
+
+bool SessionEngine::isManualBreakAvailable() const {
+    return m_hasStartedDay && m_phase == Phase::Sitting && m_preferences.manualBreakStartEnabled &&
+           m_remainingSeconds > 0 &&
+           m_remainingSeconds <= model::manualBreakThresholdSeconds(m_preferences);
+}
+
+QString SessionEngine::upcomingBreakReminderMessage() const { return m_reminders->upcomingBreakReminderMessage(); }
+
+QString SessionEngine::sessionWarningText() const {
+    return m_strictWarning.isEmpty() ? m_forceQuitNotice : m_strictWarning;
+}
+
+// ---- ticker ----------------------------------------------------------------------------------
+
+void SessionEngine::startTicker(std::int64_t seconds, std::function<void()> tick,
+                                std::function<void()> done) {
+    stopTicker();
+    m_tickerCount = std::max<std::int64_t>(0, seconds);
+    tick();
+    if (m_tickerCount == 0) {
+        done();
+        return;
+    }
+    m_tickerTimer = m_scheduler.repeating(kTickMs, [this, tick, done]() {
+        m_tickerCount = std::max<std::int64_t>(0, m_tickerCount - 1);
+        tick();
+        if (m_tickerCount == 0) {
+            stopTicker();
+            done();
+        }
+    });
+}
+
+void SessionEngine::stopTicker() {
+    if (m_tickerTimer) m_scheduler.cancel(m_tickerTimer);
+    m_tickerTimer = 0;
+}
+
+// ---- view ------------------------------------------------------------------------------------
+
+void SessionEngine::refreshView() {
+    if (m_ports.view) m_ports.view->render(*this);
+    if (m_ports.windows) m_ports.windows->adjustCompactHeight();
+    emit stateChanged();
+}
+
+// ---- start-up --------------------------------------------------------------------------------
+
+void SessionEngine::start(std::function<void()> done) {
+    refreshView();
+    m_store.load([this, done = std::move(done)](host::Result<LoadedState> loaded) {
+        const std::int64_t now = m_clock.nowMs();
+        model::StateDocument document = model::createDefaultStateDocument(now);
+        if (loaded) {
+            m_stateFilePath = loaded.value->filePath;
+            document = loaded.value->document;
+        } else {
+            qCCritical(lcPersistence).noquote()
+                << "state document cannot be located; nothing will be saved:" << loaded.error;
+        }
+        m_preferences = document.preferences;
+        m_stats = document.stats;
+        model::unlockBadges(m_stats, now);
+
+        m_autosaveTimer = m_scheduler.repeating(kAutosaveMs, [this]() { saveState(); });
+        m_heartbeatTimer = m_scheduler.repeating(
+            kHeartbeatMs, [this]() { syncClock(QStringLiteral("drift-heartbeat")); });
+
+        m_forceQuitNotice = document.session.wasForceQuitDuringBreak
+                                ? QString::fromLatin1(kForceQuitNotice)
+                                : QString();
+
+        m_hasStartedDay = false;
+        m_isCompactMode = false;
+        m_phase = Phase::Sitting;
+        m_remainingSeconds = sittingSeconds();
+        m_enforcedBreakRemainingSeconds = 0;
+        m_stateStartedAtEpochMs = now;
+        m_lastElapsedSeconds = 0;
+        m_bypassAttempts = document.session.strictModeBlockedBypassAttempts;
+        m_premiumOnboardingCompleted = document.session.premiumOnboardingCompleted;
+        m_pendingBreakStartHour.reset();
+        m_pendingBreakPlannedSeconds = 0;
+        m_breakCompletionRecorded = false;
+        m_motivationMessage.clear();
+        if (m_ports.view) m_ports.view->cancelHoldToQuit();
+        clearStrictWarning();
+        m_reminders->fullReset();
+        if (m_ports.routines) {
+            m_ports.routines->clearRoutineSelection();
+            m_ports.routines->resetRoutineProgress();
+        }
+
+        refreshView();
+        if (!m_premiumOnboardingCompleted && m_ports.onboarding) m_ports.onboarding->open(false);
+        m_ready = true;
+        saveState();
+        if (done) done();
+    });
+}
+
+// ---- phases ----------------------------------------------------------------------------------
+
+void SessionEngine::startDay() {
+    if (m_hasStartedDay) return;
+    if (m_ports.onboarding && m_ports.onboarding->isOpen()) return;
+    m_hasStartedDay = true;
+    if (m_phase == Phase::Sitting && !m_isCompactMode) {
+        m_isCompactMode = true;
+        if (m_ports.windows) m_ports.windows->enterCompactMode();
+    }
+    startSittingInterval();
+}
+
+void SessionEngine::startSittingInterval() {
+    if (m_ports.voice) m_ports.voice->stop();
+    stopTicker();
+    if (m_phase == Phase::Break && m_enforcedBreakRemainingSeconds == 0) recordBreakCompletion();
+    if (m_ports.windows) m_ports.windows->exitBreakWindowState();
+
+    m_stateStartedAtEpochMs = m_clock.nowMs();
+    m_lastElapsedSeconds = 0;
+    m_phase = Phase::Sitting;
+    m_remainingSeconds = sittingSeconds();
+    m_enforcedBreakRemainingSeconds = 0;
+
+    m_motivationMessage.clear();
+    if (m_ports.routines) {
+        m_ports.routines->clearRoutineSelection();
+        m_ports.routines->resetRoutineProgress();
+    }
+    if (m_ports.view) m_ports.view->cancelHoldToQuit();
+    clearStrictWarning();
+    m_reminders->fullReset();
+
+    if (m_isCompactMode && m_ports.windows) m_ports.windows->applyCompactWindowMode();
+    refreshView();
+    saveState();
+
+    startTicker(
+        m_remainingSeconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
+        [this]() {
+            if (m_phase == Phase::Sitting) enterBreak();
+        });
+}
+
+void SessionEngine::enterBreak() {
+    if (m_phase == Phase::Break) return;
+    if (m_ports.view) m_ports.view->cancelHoldToQuit();
+    stopTicker();
+
+    const BreakPlan plan = BreakPlanner::plan(makeBreakPlanInputs(
+        m_preferences, m_stats, model::breakSeconds(m_preferences), enforcedMinimumSeconds()));
+    m_lastPlan = plan;
+    const std::int64_t d = plan.breakDurationSeconds;
+    const std::int64_t m = enforcedMinimumSeconds();
+
+    const std::int64_t now = m_clock.nowMs();
+    m_stateStartedAtEpochMs = now;
+    m_lastElapsedSeconds = 0;
+    m_phase = Phase::Break;
+    m_remainingSeconds = d;
+    m_breakDurationSeconds = d;
+    m_enforcedBreakRemainingSeconds = m;
+    m_pendingBreakPlannedSeconds = d;
+    m_breakCompletionRecorded = false;
+
+    m_pendingBreakStartHour = model::recordBreakStarted(m_stats, now);
+    emitStatsUpdated();
+
+    if (m_preferences.breakMotivationEnabled && m_ports.motivation) {
+        m_motivationMessage = m_ports.motivation->nextMessage();
+    } else {
+        m_motivationMessage.clear();
+    }
+
+    if (m_ports.routines) {
+        m_ports.routines->clearRoutineSelection();
+        m_ports.routines->resetRoutineProgress();
+        m_ports.routines->applyBreakPlan(plan);
+        m_ports.routines->applyPreferredRoutine(m_preferences.preferredBreakRoutine);
+    }
+    if (m_preferences.voiceGuidanceEnabled && m_preferences.voiceGuidanceAutoReadBreakIntro &&
+        m_ports.voice && m_ports.voice->readBreakIntro() && m_ports.routines &&
+        m_ports.routines->statusText().isEmpty()) {
+        m_ports.routines->setStatusText(QStringLiteral("Break intro read aloud."));
+    }
+    m_reminders->clearText();
+    refreshView();
+    enforceSettingsLock(QStringLiteral("start-break-timer"));
+    if (m_ports.windows) m_ports.windows->startBreakEnforcer();
+    saveState();
+
+    startTicker(
+        std::max(d, m), [this]() { syncClock(QStringLiteral("break-tick")); },
+        [this]() { syncClock(QStringLiteral("break-complete")); });
+}
+
+void SessionEngine::resumeWork() {
+    if (m_phase != Phase::Break || m_enforcedBreakRemainingSeconds != 0) return;
+    startSittingInterval();
+}
+
+void SessionEngine::syncClock(const QString& reason) {
+    if (!m_hasStartedDay || m_quitting) return;
+    const std::int64_t elapsed = elapsedSeconds();
+    if (m_phase == Phase::Sitting) {
+        const std::int64_t next = std::max<std::int64_t>(0, sittingSeconds() - elapsed);
+        if (next != m_remainingSeconds) {
+            const std::int64_t previous = m_remainingSeconds;
+            m_remainingSeconds = next;
+            m_reminders->check(previous, next);
+            refreshView();
+        }
+        if (next == 0) {
+            qCDebug(lcTimer).noquote() << reason + QStringLiteral(": sitting interval elapsed, entering break");
+            enterBreak();
+        }
+        return;
+    }
+    const std::int64_t enforced = std::max<std::int64_t>(0, enforcedMinimumSeconds() - elapsed);
+    const std::int64_t remaining = std::max<std::int64_t>(0, m_breakDurationSeconds - elapsed);
+    if (enforced != m_enforcedBreakRemainingSeconds || remaining != m_remainingSeconds) {
+        m_enforcedBreakRemainingSeconds = enforced;
+        m_remainingSeconds = remaining;
+        refreshView();
+        if (enforced == 0 && remaining == 0) {
+            stopTicker();
+            saveState();
+        }
+    }
+}
+
+// ---- statistics ------------------------------------------------------------------------------
+
+void SessionEngine::recordBreakCompletion() {
+    if (m_breakCompletionRecorded) return;
+    const std::int64_t now = m_clock.nowMs();
+    const std::int64_t elapsed = std::max<std::int64_t>(
+        0, static_cast<std::int64_t>(
+               std::floor(static_cast<double>(now - m_stateStartedAtEpochMs) / 1000.0)));
+    const std::int64_t credited = std::max(m_pendingBreakPlannedSeconds, elapsed);
+    const int hour = m_pendingBreakStartHour.value_or(model::localHourAt(now));
+    model::recordBreakCompleted(m_stats, now, credited, hour);
+    m_pendingBreakStartHour.reset();
+    m_pendingBreakPlannedSeconds = 0;
+    m_breakCompletionRecorded = true;
+    model::unlockBadges(m_stats, now);
+    emitStatsUpdated();
+}
+
+void SessionEngine::recordRoutineCompletion(const std::string& statsKey) {
+    if (!model::recordRoutineCompleted(m_stats, statsKey, m_clock.nowMs())) return;
+    emitStatsUpdated();
+    saveState();
+}
+
+void SessionEngine::emitStatsUpdated() {
+    emit statsChanged();
+    if (!m_bus) return;
+    const host::Status sent =
+        m_bus->emitTo(QStringLiteral("stats"), QStringLiteral("stats-updated"),
+                      model::toJson(m_stats));
+    if (!sent) qCDebug(lcStats) << "stats-updated emit skipped";
+}
+
+void SessionEngine::onStatsResetRequested() {
+    m_stats = model::createDefaultStateDocument(m_clock.nowMs()).stats;
+    m_pendingBreakStartHour.reset();
+    m_pendingBreakPlannedSeconds = 0;
+    qCDebug(lcStats) << "reset requested from stats window";
+    emitStatsUpdated();
+    saveState();
+}
+
+// ---- persistence -----------------------------------------------------------------------------
+
+model::StateDocument SessionEngine::buildSnapshot() const {
+    model::StateDocument document;
+    document.preferences = m_preferences;
+    document.session.lastKnownState =
+        std::string(m_phase == Phase::Break ? model::kSessionStateBreak : model::kSessionStateSitting);
+    document.session.stateStartedAtEpochMs = static_cast<double>(m_stateStartedAtEpochMs);
+    document.session.lastSavedAtEpochMs = static_cast<double>(m_clock.nowMs());
+    document.session.wasForceQuitDuringBreak = !m_closeAllowed && m_phase == Phase::Break;
+    document.session.strictModeBlockedBypassAttempts = m_bypassAttempts;
+    document.session.premiumOnboardingCompleted = m_premiumOnboardingCompleted;
+    document.stats = m_stats;
+    return document;
+}
+
+void SessionEngine::saveState() {
+    if (m_stateFilePath.isEmpty()) return;
+    m_store.save(m_stateFilePath, buildSnapshot(), [this](host::Status status) {
+        if (!status) qCCritical(lcPersistence).noquote() << "save failed" << status.error;
+        emit saved(status.ok);
+    });
+}
+
+// ---- quitting --------------------------------------------------------------------------------
+
+void SessionEngine::requestQuit(const QString& source) {
+    if (m_quitting || m_quitConfirmationOpen) return;
+    if (isStrictBreak()) {
+        recordBypassAttempt(source, QString::fromLatin1(kStrictQuitting));
+        return;
+    }
+    m_quitConfirmationOpen = true;
+    qCDebug(lcApp).noquote() << "quit requested from" << source;
+    if (!m_ports.view) {
+        m_quitConfirmationOpen = false;
+        quitApplication();
+        return;
+    }
+    m_ports.view->askQuitConfirmation([this, source](bool confirmed) {
+        m_quitConfirmationOpen = false;
+        if (!confirmed) return;
+        if (isStrictBreak()) {
+            recordBypassAttempt(source + QStringLiteral("-post-confirmation"),
+                                QString::fromLatin1(kStrictQuitting));
+            return;
+        }
+        quitApplication();
+    });
+}
+
+void SessionEngine::quitApplication() {
+    if (m_quitting) return;
+    if (m_ports.view) {
+        m_ports.view->cancelHoldToQuit();
+        m_ports.view->setQuitEnabled(false);
+    }
+    m_quitting = true;
+    m_closeAllowed = true;
+
+    m_reminders->clearText();
+    if (m_ports.routines) m_ports.routines->stopStepTimer();
+    if (m_ports.voice) m_ports.voice->stop();
+    if (m_ports.tones) m_ports.tones->releaseAudio();
+    stopTicker();
+    m_scheduler.cancel(m_heartbeatTimer);
+    m_heartbeatTimer = 0;
+    if (m_ports.windows) {
+        m_ports.windows->stopBreakEnforcer();
+        m_ports.windows->closeBreakOverlays();
+    }
+    saveState();
+    if (m_ports.windows) m_ports.windows->prepareForExit();
+    sendExit();
+}
+
+void SessionEngine::sendExit() {
+    m_bridge.invoke(
+        QStringLiteral("exit_app"), Json::object(),
+        [this](host::BridgeReply reply) {
+            if (reply.ok) return;
+            qCCritical(lcApp) << "exit_app failed, falling back to window.close()";
+            if (m_ports.windows) {
+                const host::Status closed = m_ports.windows->closeMainWindow();
+                if (!closed) qCCritical(lcApp).noquote() << "window.close() failed" << closed.error;
+            }
+            m_quitting = false;
+            m_closeAllowed = false;
+            if (m_ports.view) m_ports.view->setQuitEnabled(true);
+            m_heartbeatTimer = m_scheduler.repeating(
+                kHeartbeatMs, [this]() { syncClock(QStringLiteral("drift-heartbeat")); });
+        },
+        this);
+}
+
+bool SessionEngine::onCloseRequested() {
+    if (m_closeAllowed || m_quitting) return true;
+    requestQuit(QStringLiteral("window-close"));
+    return false;
+}
+
+bool SessionEngine::onPageAboutToUnload() {
+    bool allow = true;
+    if (isStrictBreak()) {
+        recordBypassAttempt(QStringLiteral("beforeunload"), QString::fromLatin1(kStrictGeneral));
+        allow = false;
+    }
+    saveState();
+    return allow;
+}
+
+void SessionEngine::saveOnExternalTermination(std::function<void()> done) {
+    qCDebug(lcApp) << "ending from outside; saving the current state";
+    stopTicker();
+    if (m_stateFilePath.isEmpty()) {
+        if (done) done();
+        return;
+    }
+    m_store.save(m_stateFilePath, buildSnapshot(), [done = std::move(done)](host::Status status) {
+        if (!status) qCCritical(lcPersistence).noquote() << "save failed" << status.error;
+        if (done) done();
+    });
+}
+
+// ---- strict mode -----------------------------------------------------------------------------
+
+bool SessionEngine::isStrictBreak() const {
+    return m_preferences.strictMode && m_phase == Phase::Break;
+}
+
+void SessionEngine::recordBypassAttempt(const QString& source, const QString& message) {
+    ++m_bypassAttempts;
+    qCDebug(lcStrictMode).noquote() << "blocked bypass attempt from " + source +
+                                           QStringLiteral("; total=") +
+                                           QString::number(m_bypassAttempts);
+    m_strictWarning = message;
+    m_scheduler.cancel(m_strictWarningTimer);
+    m_strictWarningTimer = m_scheduler.singleShot(kStrictWarningMs, [this]() {
+        m_strictWarningTimer = 0;
+        m_strictWarning.clear();
+        refreshView();
+    });
+    refreshView();
+    saveState();
+}
+
+void SessionEngine::clearStrictWarning() {
+    m_scheduler.cancel(m_strictWarningTimer);
+    m_strictWarningTimer = 0;
+    m_strictWarning.clear();
+}
+
+void SessionEngine::enforceSettingsLock(const QString& source) {
+    if (!isStrictBreak()) return;
+    qCDebug(lcStrictMode).noquote() << "settings lock enforced from " + source;
+    if (m_ports.windows) m_ports.windows->closeSettingsWindow();
+}
+
+bool SessionEngine::handleStrictKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+    if (!isStrictBreak()) return false;
+    QString source;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool meta = modifiers & Qt::MetaModifier;
+    if (key == Qt::Key_F5) {
+        source = QStringLiteral("shortcut-f5");
+    } else if ((ctrl || meta) &&
+               (key == Qt::Key_R || key == Qt::Key_W || key == Qt::Key_Q)) {
+        const QChar letter = QChar(key).toLower();
+        source = QStringLiteral("shortcut-") + (ctrl ? QStringLiteral("ctrl") : QStringLiteral("meta")) +
+                 QLatin1Char('-') + letter;
+    } else {
+        return false;
+    }
+    if (!autoRepeat) recordBypassAttempt(source, QString::fromLatin1(kStrictGeneral));
+    return true;
+}
+
+bool SessionEngine::handleContextMenuRequest() {
+    if (!isStrictBreak()) return false;
+    recordBypassAttempt(QStringLiteral("context-menu"), QString::fromLatin1(kStrictGeneral));
+    return true;
+}
+
+bool SessionEngine::mayOpenSettings() {
+    if (!isStrictBreak()) return true;
+    recordBypassAttempt(QStringLiteral("settings-button"), QString::fromLatin1(kStrictSettings));
+    return false;
+}
+
+void SessionEngine::onBypassCounterReset() {
+    m_bypassAttempts = 0;
+    qCDebug(lcStrictMode) << "bypass counter reset from settings";
+    refreshView();
+    saveState();
+}
+
+// ---- other events ----------------------------------------------------------------------------
+
+void SessionEngine::onPreferencesUpdated(const Json& payload) {
+    m_preferences = model::normalizePreferences(payload, model::Preferences{});
+    if (!m_preferences.breakReminderEnabled) m_reminders->clearText();
+    if (!m_preferences.voiceGuidanceEnabled && m_ports.voice) m_ports.voice->stop();
+    if (m_preferences.strictMode) {
+        enforceSettingsLock(QStringLiteral("preferences-updated"));
+    } else {
+        clearStrictWarning();
+    }
+    if (m_phase == Phase::Break) {
+        if (m_preferences.breakMotivationEnabled) {
+            if (m_motivationMessage.isEmpty() && m_ports.motivation) {
+                m_motivationMessage = m_ports.motivation->nextMessage();
+            }
+        } else {
+            m_motivationMessage.clear();
+        }
+    } else {
+        m_reminders->prune(m_remainingSeconds, model::reminderLeadSeconds(m_preferences));
+    }
+    if (m_bus) {
+        const Json forwarded = model::toJson(m_preferences);
+        if (!m_bus->emitTo(QStringLiteral("legal"), QStringLiteral("preferences-updated"), forwarded)) {
+            qCDebug(lcLegal) << "preferences-updated emit skipped";
+        }
+        if (!m_bus->emitTo(QStringLiteral("stats"), QStringLiteral("preferences-updated"), forwarded)) {
+            qCDebug(lcStats) << "preferences-updated emit skipped";
+        }
+    }
+    refreshView();
+    if (m_ports.onboarding && m_ports.onboarding->isOpen()) m_ports.onboarding->refreshStatus();
+    saveState();
+}
+
+void SessionEngine::onPremiumOnboardingRequested() {
+    if (m_ports.windows) m_ports.windows->closeSettingsWindow();
+    if (m_ports.onboarding) m_ports.onboarding->open(true);
+}
+
+void SessionEngine::onOnboardingClosed(bool completed) {
+    if (completed) m_premiumOnboardingCompleted = true;
+    refreshView();
+    saveState();
+}
+
+void SessionEngine::onPreviewReminderSound(const Json& payload) {
+    if (!m_ports.tones || !payload.is_object()) return;
+    const std::string sound =
+        payload.contains("sound") && payload["sound"].is_string() ? payload["sound"].get<std::string>()
+                                                                  : m_preferences.breakReminderSound;
+    const std::optional<double> volume =
+        payload.contains("volumePercent") ? model::readNumber(payload["volumePercent"]) : std::nullopt;
+    const std::string dataUrl = payload.contains("customSoundDataUrl") &&
+                                        payload["customSoundDataUrl"].is_string()
+                                    ? payload["customSoundDataUrl"].get<std::string>()
+                                    : std::string();
+    const int volumePercent =
+        model::isFinite(volume)
+            ? static_cast<int>(model::clampRounded(*volume, 0, 100))
+            : m_preferences.breakReminderVolumePercent;
+    m_ports.tones->preview(sound, volumePercent, dataUrl);
+}
+
+void SessionEngine::onMainWindowFocusChanged(bool focused) {
+    qCDebug(lcLifecycle).noquote() << "app focus changed: " +
+                                          (focused ? QStringLiteral("focused") : QStringLiteral("blurred"));
+    if (focused) {
+        if (m_isCompactMode && m_phase == Phase::Sitting && m_ports.windows) {
+            m_ports.windows->keepCompactVisible();
+        }
+        syncClock(QStringLiteral("app-focus"));
+    } else if (m_phase == Phase::Break && m_ports.windows &&
+               m_ports.windows->isBreakEnforcerRunning()) {
+        m_ports.windows->applyBreakWindowState();
+    }
+}
+
+void SessionEngine::onPageFocus() {
+    qCDebug(lcLifecycle) << "window focus event";
+    syncClock(QStringLiteral("window-focus"));
+}
+
+void SessionEngine::onVisibilityChanged(bool visible) {
+    qCDebug(lcLifecycle).noquote() << "visibility changed: " +
+                                          (visible ? QStringLiteral("visible") : QStringLiteral("hidden"));
+    syncClock(QStringLiteral("visibilitychange"));
+}
+
+}  // namespace quorvel::session

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "host/clock.h"
+#include "host/command_bridge.h"
+#include "host/event_bus.h"
+#include "host/json.h"
+#include "model/state_document.h"
+#include "session/break_planner.h"
+#include "session/reminder_schedule.h"
+#include "session/session_ports.h"
+#include "session/state_store.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace quorvel::session {
+
+enum class Phase { Sitting, Break };
+
+// The heart of the main window: decides when the user sits and when a break is due, counts both
+// phases down against the wall clock, starts and ends breaks, credits break statistics, guards
+// quitting, and writes the state document at fixed points.
+//
+// Countdowns are always recomputed from the wall-clock start of the phase (never from a count of
+// timer ticks) and never run backwards within a phase.
+class SessionEngine : public QObject {
+    Q_OBJECT
+public:
+    struct Ports {
+        SessionView* view = nullptr;
+        SessionWindows* windows = nullptr;
+        RoutinePlayerPort* routines = nullptr;
+        VoiceGuidancePort* voice = nullptr;
+        OnboardingPort* onboarding = nullptr;
+        TonePort* tones = nullptr;
+        MotivationPort* motivation = nullptr;
+    };
+
+    SessionEngine(const host::Clock& clock, host::Scheduler& scheduler, host::BridgeClient bridge,
+                  host::EventBus* bus, bool relaxedEnforcement, QObject* parent = nullptr);
+    ~SessionEngine() override;
+
+    void setPorts(const Ports& ports) { m_ports = ports; }
+    // Listens on the bus for the events the main window receives.
+    void attachToBus(const QString& label = QStringLiteral("main"));
+
+    // Start-up: loads the document, starts autosave and drift timers, opens the wizard on a
+    // first run and saves. `done` runs once the start-up save has been sent.
+    void start(std::function<void()> done = {});
+
+    // User operations.
+    void startDay();
+    void startSittingInterval();
+    void enterBreak();
+    void resumeWork();
+    void syncClock(const QString& reason);
+    bool isManualBreakAvailable() const;
+    void requestQuit(const QString& source);
+    void quitApplication();
+    void saveState();
+    void refreshView();
+
+    // Strict mode.
+    bool isStrictBreak() const;
+    void recordBypassAttempt(const QString& source, const QString& message);
+    void enforceSettingsLock(const QString& source);
+    // A key press in the main window; true when strict mode swallowed it.
+    bool handleStrictKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+    // A context-menu request; true when strict mode refused it.
+    bool handleContextMenuRequest();
+    // The settings button; false when strict mode refused to open the window.
+    bool mayOpenSettings();
+
+    // Events from other windows.
+    void onPreferencesUpdated(const Json& payload);
+    void onStatsResetRequested();
+    void onBypassCounterReset();
+    void onPremiumOnboardingRequested();
+    void onPreviewReminderSound(const Json& payload);
+
+    // Window-system notifications.
+    void onMainWindowFocusChanged(bool focused);
+    void onPageFocus();
+    void onVisibilityChanged(bool visible);
+    // The main window's close request; false cancels the close.
+    bool onCloseRequested();
+    // The page is about to go away; false asks to cancel (strict break). Saves in every case.
+    bool onPageAboutToUnload();
+    // Ending from outside (signal, desktop session end): saves the snapshot as it stands (a
+    // running break is recorded as force-quit) and calls `done` once the save has finished.
+    void saveOnExternalTermination(std::function<void()> done);
+    // The onboarding wizard closed.
+    void onOnboardingClosed(bool completed);
+
+    // The document as it would be saved now.
+    model::StateDocument buildSnapshot() const;
+
+    // State for the view and tests.
+    Phase phase() const { return m_phase; }
+    bool isBreak() const { return m_phase == Phase::Break; }
+    std::int64_t remainingSeconds() const { return m_remainingSeconds; }
+    std::int64_t enforcedBreakRemainingSeconds() const { return m_enforcedBreakRemainingSeconds; }
+    std::int64_t breakDurationSeconds() const { return m_breakDurationSeconds; }
+    bool hasStartedDay() const { return m_hasStartedDay; }
+    bool isCompactMode() const { return m_isCompactMode; }
+    void setCompactMode(bool on) { m_isCompactMode = on; }
+    bool isQuitting() const { return m_quitting; }
+    std::int64_t stateStartedAtEpochMs() const { return m_stateStartedAtEpochMs; }
+    const model::Preferences& preferences() const { return m_preferences; }
+    const model::StatsRecord& stats() const { return m_stats; }
+    std::int64_t strictModeBlockedBypassAttempts() const { return m_bypassAttempts; }
+    bool premiumOnboardingCompleted() const { return m_premiumOnboardingCompleted; }
+    void setPremiumOnboardingCompleted(bool done) { m_premiumOnboardingCompleted = done; }
+    const QString& forceQuitNotice() const { return m_forceQuitNotice; }
+    const QString& strictWarningMessage() const { return m_strictWarning; }
+    // The warning line: the strict warning while it shows, else the force-quit notice.
+    QString sessionWarningText() const;
+    const QString& motivationMessage() const { return m_motivationMessage; }
+    QString upcomingBreakReminderMessage() const;
+    const QString& stateFilePath() const { return m_stateFilePath; }
+    std::optional<BreakPlan> lastBreakPlan() const { return m_lastPlan; }
+    bool isReady() const { return m_ready; }
+
+    // Credits a routine completion (from the routine player) and saves.
+    void recordRoutineCompletion(const std::string& statsKey);
+
+    static constexpr const char* kForceQuitNotice =
+        "Last session ended during a break. This app only works if you let it finish its job.";
+    static constexpr const char* kStrictGeneral =
+        "Strict mode is active. This break cannot be bypassed.";
+    static constexpr const char* kStrictQuitting =
+        "Strict mode is active. Quitting is locked until the current break ends.";
+    static constexpr const char* kStrictSettings =
+        "Strict mode is active. Settings are locked during breaks.";
+
+signals:
+    void stateChanged();
+    void statsChanged();
+    void saved(bool ok);
+
+private:
+    std::int64_t elapsedSeconds();
+    std::int64_t sittingSeconds() const;
+    std::int64_t enforcedMinimumSeconds() const;
+    void startTicker(std::int64_t seconds, std::function<void()> tick, std::function<void()> done);
+    void stopTicker();
+    void recordBreakCompletion();
+    void emitStatsUpdated();
+    void clearStrictWarning();
+    void sendExit();
+
+    const host::Clock& m_clock;
+    host::Scheduler& m_scheduler;
+    host::BridgeClient m_bridge;
+    host::EventBus* m_bus;
+    bool m_relaxedEnforcement;
+    StateStore m_store;
+    Ports m_ports;
+    std::unique_ptr<ReminderSchedule> m_reminders;
+
+    // Phase model.
+    Phase m_phase = Phase::Sitting;
+    std::int64_t m_remainingSeconds = 0;
+    bool m_hasStartedDay = false;
+    bool m_isCompactMode = false;
+    std::int64_t m_stateStartedAtEpochMs = 0;
+    std::int64_t m_lastElapsedSeconds = 0;
+    std::int64_t m_enforcedBreakRemainingSeconds = 0;
+    std::int64_t m_breakDurationSeconds = 0;
+
+    // Document.
+    model::Preferences m_preferences;
+    model::StatsRecord m_stats;
+    QString m_stateFilePath;
+    std::int64_t m_bypassAttempts = 0;
+    bool m_premiumOnboardingCompleted = true;
+    QString m_forceQuitNotice;
+
+    // Break bookkeeping.
+    std::optional<int> m_pendingBreakStartHour;
+    std::int64_t m_pendingBreakPlannedSeconds = 0;
+    bool m_breakCompletionRecorded = false;
+    std::optional<BreakPlan> m_lastPlan;
+
+    // Quit flags.
+    bool m_quitting = false;
+    bool m_closeAllowed = false;
+    bool m_quitConfirmationOpen = false;
+
+    // Transient texts.
+    QString m_motivationMessage;
+    QString m_strictWarning;
+    host::TimerId m_strictWarningTimer = 0;
+
+    // Timers.
+    host::TimerId m_tickerTimer = 0;
+    std::int64_t m_tickerCount = 0;
+    host::TimerId m_heartbeatTimer = 0;
+    host::TimerId m_autosaveTimer = 0;
+    bool m_ready = false;
+};
+
+}  // namespace quorvel::session

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "host/window_system.h"
+#include "model/preferences.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+// What the session engine asks of the components around it. Each is an interface owned by the
+// engine; the app wires the real components, tests wire recorders.
+namespace quorvel::session {
+
+class SessionEngine;
+struct BreakPlan;
+
+// The main window's screens.
+class SessionView {
+public:
+    virtual ~SessionView() = default;
+    // Redraws everything from the engine's state.
+    virtual void render(const SessionEngine& engine) = 0;
+    // Shows the quit confirmation; `done` receives true when the user confirms.
+    virtual void askQuitConfirmation(std::function<void(bool)> done) = 0;
+    virtual void cancelHoldToQuit() = 0;
+    virtual void setQuitEnabled(bool enabled) = 0;
+};
+
+// Window management of the main window and the windows it opens.
+class SessionWindows {
+public:
+    virtual ~SessionWindows() = default;
+    virtual void enterCompactMode() = 0;
+    virtual void applyCompactWindowMode() = 0;
+    // After every redraw: grows or shrinks the compact window for the reminder text.
+    virtual void adjustCompactHeight() = 0;
+    virtual void keepCompactVisible() = 0;
+    virtual void startBreakEnforcer() = 0;
+    virtual void stopBreakEnforcer() = 0;
+    virtual bool isBreakEnforcerRunning() const = 0;
+    virtual void applyBreakWindowState() = 0;
+    virtual void exitBreakWindowState() = 0;
+    virtual void closeBreakOverlays() = 0;
+    virtual void prepareForExit() = 0;
+    virtual void closeSettingsWindow() = 0;
+    // Closes the main window; used only when the exit command fails.
+    virtual host::Status closeMainWindow() = 0;
+};
+
+// The routine player of the break screen.
+class RoutinePlayerPort {
+public:
+    virtual ~RoutinePlayerPort() = default;
+    virtual void clearRoutineSelection() = 0;
+    virtual void resetRoutineProgress() = 0;
+    virtual void applyBreakPlan(const BreakPlan& plan) = 0;
+    virtual void applyPreferredRoutine(const std::string& preferredBreakRoutine) = 0;
+    virtual void stopStepTimer() = 0;
+    virtual QString statusText() const = 0;
+    virtual void setStatusText(const QString& text) = 0;
+};
+
+// Spoken guidance.
+class VoiceGuidancePort {
+public:
+    virtual ~VoiceGuidancePort() = default;
+    virtual void stop() = 0;
+    // Reads the break introduction aloud, interrupting other speech; true when it started.
+    virtual bool readBreakIntro() = 0;
+};
+
+// The first-run setup wizard.
+class OnboardingPort {
+public:
+    virtual ~OnboardingPort() = default;
+    virtual bool isOpen() const = 0;
+    virtual void open(bool replay) = 0;
+    virtual void refreshStatus() = 0;
+};
+
+// Reminder tones.
+class TonePort {
+public:
+    virtual ~TonePort() = default;
+    // The reminder tone for the current preferences (nothing at volume 0).
+    virtual void playReminder(const model::Preferences& preferences) = 0;
+    // The settings window's preview: the given sound, volume and custom clip.
+    virtual void preview(const std::string& sound, int volumePercent,
+                         const std::string& customSoundDataUrl) = 0;
+    virtual void releaseAudio() = 0;
+};
+
+// Motivation messages for the break screen.
+class MotivationPort {
+public:
+    virtual ~MotivationPort() = default;
+    virtual QString nextMessage() = 0;
+};
+
+}  // namespace quorvel::session

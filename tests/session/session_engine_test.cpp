@@ -1,0 +1,563 @@
+#include "session/session_engine.h"
+
+#include "host/host_commands.h"
+#include "host/logging.h"
+#include "model/calendar.h"
+#include "model/serializer.h"
+#include "support/fake_window_system.h"
+#include "support/temp_env.h"
+#include "support/virtual_time.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+using namespace quorvel;
+using namespace quorvel::session;
+using quorvel::host::LogCapture;
+
+namespace {
+
+struct RecordingView : SessionView {
+    int renders = 0;
+    int holdCancels = 0;
+    bool quitEnabled = true;
+    std::function<void(bool)> pendingConfirmation;
+    void render(const SessionEngine&) override { ++renders; }
+    void askQuitConfirmation(std::function<void(bool)> done) override {
+        pendingConfirmation = std::move(done);
+    }
+    void cancelHoldToQuit() override { ++holdCancels; }
+    void setQuitEnabled(bool enabled) override { quitEnabled = enabled; }
+    void answer(bool yes) {
+        auto done = std::move(pendingConfirmation);
+        pendingConfirmation = nullptr;
+        ASSERT_TRUE(done) << "no confirmation was shown";
+        done(yes);
+    }
+};
+
+struct RecordingWindows : SessionWindows {
+    QStringList calls;
+    bool enforcerRunning = false;
+    void enterCompactMode() override { calls << "enterCompactMode"; }
+    void applyCompactWindowMode() override { calls << "applyCompactWindowMode"; }
+    void adjustCompactHeight() override {}
+    void keepCompactVisible() override { calls << "keepCompactVisible"; }
+    void startBreakEnforcer() override {
+        calls << "startBreakEnforcer";
+        enforcerRunning = true;
+    }
+    void stopBreakEnforcer() override {
+        calls << "stopBreakEnforcer";
+        enforcerRunning = false;
+    }
+    bool isBreakEnforcerRunning() const override { return enforcerRunning; }
+    void applyBreakWindowState() override { calls << "applyBreakWindowState"; }
+    void exitBreakWindowState() override {
+        calls << "exitBreakWindowState";
+        enforcerRunning = false;
+    }
+    void closeBreakOverlays() override { calls << "closeBreakOverlays"; }
+    void prepareForExit() override { calls << "prepareForExit"; }
+    void closeSettingsWindow() override { calls << "closeSettingsWindow"; }
+    host::Status closeMainWindow() override {
+        calls << "closeMainWindow";
+        return host::Status::success();
+    }
+};
+
+struct RecordingRoutines : RoutinePlayerPort {
+    QStringList calls;
+    QString status;
+    void clearRoutineSelection() override { calls << "clearRoutineSelection"; }
+    void resetRoutineProgress() override { calls << "resetRoutineProgress"; }
+    void applyBreakPlan(const BreakPlan& plan) override {
+        calls << "applyBreakPlan:" +
+                     QString::fromStdString(plan.recommendedRoutineKey.value_or("none"));
+    }
+    void applyPreferredRoutine(const std::string& key) override {
+        calls << "applyPreferredRoutine:" + QString::fromStdString(key);
+    }
+    void stopStepTimer() override { calls << "stopStepTimer"; }
+    QString statusText() const override { return status; }
+    void setStatusText(const QString& text) override { status = text; }
+};
+
+struct RecordingTones : TonePort {
+    int reminders = 0;
+    int releases = 0;
+    std::vector<std::tuple<std::string, int, std::string>> previews;
+    void playReminder(const model::Preferences&) override { ++reminders; }
+    void preview(const std::string& sound, int volume, const std::string& url) override {
+        previews.emplace_back(sound, volume, url);
+    }
+    void releaseAudio() override { ++releases; }
+};
+
+struct CountingMotivation : MotivationPort {
+    int n = 0;
+    QString nextMessage() override { return QStringLiteral("message %1").arg(++n); }
+};
+
+struct FakeOnboarding : OnboardingPort {
+    bool openNow = false;
+    QList<bool> opens;
+    bool isOpen() const override { return openNow; }
+    void open(bool replay) override {
+        openNow = true;
+        opens << replay;
+    }
+    void refreshStatus() override {}
+};
+
+// An engine on a virtual clock, with the real bridge and file store over a temporary data folder.
+class EngineTest : public ::testing::Test {
+protected:
+    quorvel::testing::TempEnv env;
+    quorvel::testing::VirtualTime clock{1'766'048'400'000};  // a weekday morning
+    quorvel::testing::FakeWindowSystem windowSystem;
+    host::CommandBridge bridge;
+    host::EventBus bus{&windowSystem};
+    int exitRequests = 0;
+    RecordingView view;
+    RecordingWindows windows;
+    RecordingRoutines routines;
+    RecordingTones tones;
+    CountingMotivation motivation;
+    FakeOnboarding onboarding;
+    std::unique_ptr<SessionEngine> engine;
+    int saves = 0;
+
+    void SetUp() override {
+        host::ExitControl exit;
+        exit.requestEventLoopExit = [this]() {
+            ++exitRequests;
+            return true;
+        };
+        host::registerHostCommands(bridge, exit);
+        host::WindowSpec main;
+        main.label = QStringLiteral("main");
+        windowSystem.addExisting(main);
+    }
+
+    void TearDown() override { engine.reset(); }
+
+    void writeState(const std::string& text) {
+        QDir().mkpath(QFileInfo(env.statePath()).path());
+        QFile f(env.statePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(text));
+    }
+
+    model::Json readState() {
+        settle();
+        QFile f(env.statePath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        auto parsed = model::parseJsonText(f.readAll().toStdString());
+        EXPECT_TRUE(parsed.has_value());
+        return parsed.value_or(model::Json());
+    }
+
+    // Runs queued events until every bridge request has been answered; no real time passes.
+    void settle() {
+        for (int i = 0; i < 100000 && (bridge.pendingRequests() > 0 || i < 5); ++i) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(bridge.pendingRequests(), 0);
+    }
+
+    void startEngine(bool relaxed = true) {
+        engine = std::make_unique<SessionEngine>(
+            clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")), &bus, relaxed);
+        engine->setPorts({&view, &windows, &routines, nullptr, &onboarding, &tones, &motivation});
+        QObject::connect(engine.get(), &SessionEngine::saved, [this](bool) { ++saves; });
+        engine->attachToBus();
+        engine->start();
+        settle();
+        ASSERT_TRUE(engine->isReady());
+    }
+
+    void advance(qint64 ms) {
+        clock.advance(ms);
+        settle();
+    }
+};
+
+std::string completedState(const std::string& preferences, const std::string& stats = "{}") {
+    return R"({"preferences": )" + preferences +
+           R"(, "session": {"premiumOnboardingCompleted": true}, "stats": )" + stats + "}";
+}
+
+TEST_F(EngineTest, AWholeWorkingDay) {
+    writeState(completedState("{}"));
+    startEngine();
+    // Start-up: not started, sitting, saved once with the start-up values.
+    EXPECT_FALSE(engine->hasStartedDay());
+    EXPECT_EQ(engine->remainingSeconds(), 55 * 60);
+    auto doc = readState();
+    EXPECT_EQ(doc["session"]["lastKnownState"], "sitting");
+    EXPECT_EQ(doc["session"]["wasForceQuitDuringBreak"], false);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(onboarding.opens.isEmpty());
+
+    engine->startDay();
+    settle();
+    EXPECT_TRUE(engine->hasStartedDay());
+    EXPECT_TRUE(engine->isCompactMode());
+    EXPECT_TRUE(windows.calls.contains("enterCompactMode"));
+    EXPECT_EQ(saves, 2);
+
+    // 50 minutes in: the reminder shows for 4 seconds with one tone.
+    advance(50 * 60 * 1000);
+    EXPECT_EQ(engine->remainingSeconds(), 5 * 60);
+    EXPECT_EQ(engine->upcomingBreakReminderMessage(), QStringLiteral("Break in 5 minutes"));
+    EXPECT_EQ(tones.reminders, 1);
+    advance(4000);
+    EXPECT_TRUE(engine->upcomingBreakReminderMessage().isEmpty());
+    EXPECT_EQ(tones.reminders, 1);
+    EXPECT_GE(saves, 2 + 30) << "autosave every 10 seconds";
+
+    // 55 minutes: the break begins, counted as started and saved as a break.
+    windows.calls.clear();
+    advance(296 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    EXPECT_EQ(engine->breakDurationSeconds(), 300);
+    EXPECT_EQ(engine->enforcedBreakRemainingSeconds(), 0) << "relaxed enforcement";
+    EXPECT_TRUE(windows.calls.contains("startBreakEnforcer"));
+    EXPECT_EQ(engine->motivationMessage(), QStringLiteral("message 1"));
+    EXPECT_TRUE(routines.calls.contains("applyBreakPlan:routines.hydration"));
+    doc = readState();
+    EXPECT_EQ(doc["session"]["lastKnownState"], "break");
+    EXPECT_EQ(doc["session"]["wasForceQuitDuringBreak"], true);
+    EXPECT_EQ(doc["stats"]["totalBreaksStarted"], 1);
+    EXPECT_EQ(doc["stats"]["totalBreaksCompleted"], 0);
+
+    // The break counts down to zero and stays.
+    advance(300 * 1000);
+    EXPECT_EQ(engine->remainingSeconds(), 0);
+    EXPECT_TRUE(engine->isBreak());
+
+    // Resume: completed with the elapsed seconds (more than planned), back to the compact timer.
+    windows.calls.clear();
+    engine->resumeWork();
+    engine->resumeWork();  // a second activation counts nothing more
+    settle();
+    EXPECT_FALSE(engine->isBreak());
+    EXPECT_TRUE(windows.calls.contains("exitBreakWindowState"));
+    EXPECT_TRUE(windows.calls.contains("applyCompactWindowMode"));
+    doc = readState();
+    EXPECT_EQ(doc["stats"]["totalBreaksCompleted"], 1);
+    EXPECT_EQ(doc["session"]["lastKnownState"], "sitting");
+    EXPECT_EQ(doc["session"]["wasForceQuitDuringBreak"], false);
+
+    // Quit through the confirmation: saved, exit requested.
+    engine->requestQuit(QStringLiteral("stop-button-hold-pointer"));
+    view.answer(true);
+    settle();
+    EXPECT_TRUE(engine->isQuitting());
+    EXPECT_EQ(exitRequests, 1);
+    EXPECT_FALSE(view.quitEnabled);
+    EXPECT_EQ(tones.releases, 1);
+    EXPECT_TRUE(windows.calls.contains("prepareForExit"));
+}
+
+TEST_F(EngineTest, CountdownNeverRunsBackwardsWhenTheClockIsSetBack) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(100 * 1000);
+    ASSERT_EQ(engine->remainingSeconds(), 55 * 60 - 100);
+    clock.jumpWallClock(-10 * 60 * 1000);
+    engine->syncClock(QStringLiteral("drift-heartbeat"));
+    EXPECT_EQ(engine->remainingSeconds(), 55 * 60 - 100);
+    advance(5 * 60 * 1000);
+    EXPECT_EQ(engine->remainingSeconds(), 55 * 60 - 100) << "held until the clock passes again";
+    advance(5 * 60 * 1000 + 5000);
+    EXPECT_EQ(engine->remainingSeconds(), 55 * 60 - 105);
+}
+
+TEST_F(EngineTest, SleepingThroughTheEndOfTheIntervalStartsTheBreakOnWake) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(1000);
+    clock.jumpWallClock(2 * 60 * 60 * 1000);  // no timer ran while asleep
+    LogCapture log;
+    engine->onMainWindowFocusChanged(true);
+    EXPECT_TRUE(engine->isBreak());
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[timer] app-focus: sitting interval elapsed, entering break")));
+    EXPECT_EQ(engine->stats().totalBreaksStarted, 1);
+}
+
+TEST_F(EngineTest, APlannedBreakOf255SecondsCountsFrom0415AndSavesOnceAtZero) {
+    writeState(completedState("{}", R"({"totalBreaksStarted": 20, "totalBreaksCompleted": 12})"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    EXPECT_EQ(engine->remainingSeconds(), 255);
+    EXPECT_TRUE(routines.calls.contains("applyBreakPlan:routines.eyes"));
+    advance(254 * 1000);
+    EXPECT_EQ(engine->remainingSeconds(), 1);
+    const int before = saves;
+    advance(1000);
+    EXPECT_EQ(engine->remainingSeconds(), 0);
+    EXPECT_EQ(saves, before + 1);
+    advance(3000);  // no autosave is due yet; nothing else saves at zero
+    EXPECT_EQ(saves, before + 1);
+}
+
+TEST_F(EngineTest, EnforcedMinimumFollowsTheRelaxedSwitch) {
+    struct Case {
+        bool relaxed;
+        std::int64_t enforced;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 90}}) {
+        SCOPED_TRACE(c.relaxed);
+        writeState(completedState(R"({"minimumEnforcedBreakSeconds": 90})"));
+        startEngine(c.relaxed);
+        engine->startDay();
+        advance(55 * 60 * 1000);
+        ASSERT_TRUE(engine->isBreak());
+        EXPECT_EQ(engine->enforcedBreakRemainingSeconds(), c.enforced);
+        engine->resumeWork();
+        settle();
+        EXPECT_EQ(engine->isBreak(), c.enforced > 0);
+        if (c.enforced > 0) {
+            advance(90 * 1000);
+            EXPECT_EQ(engine->enforcedBreakRemainingSeconds(), 0);
+            engine->resumeWork();
+            settle();
+            EXPECT_FALSE(engine->isBreak());
+        }
+        EXPECT_EQ(engine->stats().totalBreaksCompleted, 1);
+        engine.reset();
+    }
+}
+
+TEST_F(EngineTest, ResumingAtOnceCreditsThePlannedDuration) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    engine->resumeWork();
+    EXPECT_EQ(engine->stats().totalCompletedBreakSeconds, 300);
+}
+
+TEST_F(EngineTest, AStatisticsResetDuringABreakStillCountsItWithElapsedSecondsOnly) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    advance(42 * 1000);
+    LogCapture log;
+    engine->onStatsResetRequested();
+    EXPECT_TRUE(log.contains(QStringLiteral("[stats] reset requested from stats window")));
+    EXPECT_EQ(engine->stats().totalBreaksStarted, 0);
+    engine->resumeWork();
+    EXPECT_EQ(engine->stats().totalBreaksCompleted, 1);
+    EXPECT_EQ(engine->stats().totalCompletedBreakSeconds, 42);
+    const int hour = model::localHourAt(clock.nowMs());
+    EXPECT_EQ(engine->stats().breakCompletionsByHour.at(static_cast<std::size_t>(hour)), 1);
+}
+
+TEST_F(EngineTest, ManualBreakBecomesAvailableExactlyAtTheThreshold) {
+    writeState(completedState(R"({"manualBreakStartThresholdMinutes": 10})"));
+    startEngine();
+    EXPECT_FALSE(engine->isManualBreakAvailable()) << "not before the day starts";
+    engine->startDay();
+    advance((55 * 60 - 601) * 1000);
+    EXPECT_EQ(engine->remainingSeconds(), 601);
+    EXPECT_FALSE(engine->isManualBreakAvailable());
+    advance(1000);
+    EXPECT_EQ(engine->remainingSeconds(), 600);
+    EXPECT_TRUE(engine->isManualBreakAvailable());
+}
+
+TEST_F(EngineTest, QuittingFromANonStrictBreakIsOrderlyAndDoesNotCountTheBreak) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    EXPECT_FALSE(engine->onCloseRequested()) << "the close becomes a quit request";
+    view.answer(true);
+    const auto doc = readState();
+    EXPECT_EQ(doc["session"]["lastKnownState"], "break");
+    EXPECT_EQ(doc["session"]["wasForceQuitDuringBreak"], false);
+    EXPECT_EQ(doc["stats"]["totalBreaksCompleted"], 0);
+    EXPECT_EQ(exitRequests, 1);
+    EXPECT_TRUE(engine->onCloseRequested()) << "closing is allowed while quitting";
+}
+
+TEST_F(EngineTest, AForceQuitDuringABreakIsReportedAtTheNextStartOnly) {
+    writeState(R"({"session": {"lastKnownState": "break", "premiumOnboardingCompleted": true}})");
+    startEngine();
+    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kForceQuitNotice));
+    EXPECT_FALSE(engine->isBreak());
+    EXPECT_FALSE(engine->hasStartedDay());
+    EXPECT_EQ(readState()["session"]["wasForceQuitDuringBreak"], false);
+    engine.reset();
+    startEngine();
+    EXPECT_TRUE(engine->sessionWarningText().isEmpty());
+}
+
+TEST_F(EngineTest, FirstRunOpensTheWizardWhichBlocksStartDay) {
+    startEngine();
+    EXPECT_EQ(onboarding.opens, QList<bool>{false});
+    engine->startDay();
+    EXPECT_FALSE(engine->hasStartedDay());
+    onboarding.openNow = false;
+    engine->onOnboardingClosed(true);
+    engine->startDay();
+    EXPECT_TRUE(engine->hasStartedDay());
+    EXPECT_EQ(readState()["session"]["premiumOnboardingCompleted"], true);
+}
+
+class StrictEngineTest : public EngineTest {
+protected:
+    void startStrictBreak() {
+        writeState(completedState(R"({"strictMode": true})"));
+        startEngine();
+        engine->startDay();
+        advance(55 * 60 * 1000);
+        ASSERT_TRUE(engine->isStrictBreak());
+    }
+};
+
+TEST_F(StrictEngineTest, EveryBlockedAttemptIsCountedShownAndSaved) {
+    startStrictBreak();
+    LogCapture log;
+    EXPECT_FALSE(engine->onCloseRequested());
+    EXPECT_FALSE(view.pendingConfirmation) << "no dialog in a strict break";
+    EXPECT_EQ(engine->strictWarningMessage(), QString::fromLatin1(SessionEngine::kStrictQuitting));
+    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 1);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[strict-mode] blocked bypass attempt from window-close; total=1")));
+
+    // Ctrl+R held down: one attempt, repeats swallowed only.
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, false));
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
+    EXPECT_EQ(engine->strictModeBlockedBypassAttempts(), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("from shortcut-ctrl-r; total=2")));
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_F5, Qt::NoModifier, false));
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_Q, Qt::MetaModifier, false));
+    EXPECT_TRUE(log.contains(QStringLiteral("from shortcut-meta-q; total=4")));
+    EXPECT_FALSE(engine->handleStrictKey(Qt::Key_A, Qt::ControlModifier, false));
+    EXPECT_TRUE(engine->handleContextMenuRequest());
+    EXPECT_FALSE(engine->mayOpenSettings());
+    EXPECT_EQ(engine->strictWarningMessage(), QString::fromLatin1(SessionEngine::kStrictSettings));
+    EXPECT_FALSE(engine->onPageAboutToUnload());
+    engine->requestQuit(QStringLiteral("stop-button-hold-keyboard"));
+    EXPECT_EQ(engine->strictModeBlockedBypassAttempts(), 8);
+    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 8);
+    EXPECT_EQ(exitRequests, 0);
+
+    engine->onBypassCounterReset();
+    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 0);
+}
+
+TEST_F(StrictEngineTest, TheWarningStaysFiveSecondsAfterTheLastAttemptThenTheNoticeReturns) {
+    writeState(R"({"preferences": {"strictMode": true},
+                   "session": {"lastKnownState": "break", "premiumOnboardingCompleted": true}})");
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isStrictBreak());
+    engine->handleContextMenuRequest();
+    advance(3000);
+    engine->handleContextMenuRequest();
+    advance(4000);
+    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kStrictGeneral));
+    advance(1000);
+    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kForceQuitNotice));
+}
+
+TEST_F(StrictEngineTest, AStrictBreakThatBeginsWhileTheQuitDialogIsOpenRefusesTheConfirmation) {
+    writeState(completedState(R"({"strictMode": true})"));
+    startEngine();
+    engine->startDay();
+    engine->requestQuit(QStringLiteral("stop-button-hold-pointer"));
+    ASSERT_TRUE(view.pendingConfirmation);
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    LogCapture log;
+    view.answer(true);
+    settle();
+    EXPECT_EQ(exitRequests, 0);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("from stop-button-hold-pointer-post-confirmation; total=1")));
+}
+
+TEST_F(StrictEngineTest, SettingsAreClosedWhenAStrictBreakBeginsOrStrictModeIsSwitchedOn) {
+    startStrictBreak();
+    EXPECT_TRUE(windows.calls.contains("closeSettingsWindow"));
+    engine.reset();
+
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    windows.calls.clear();
+    EXPECT_TRUE(engine->mayOpenSettings());
+    model::Preferences strict;
+    strict.strictMode = true;
+    engine->onPreferencesUpdated(model::toJson(strict));
+    EXPECT_TRUE(windows.calls.contains("closeSettingsWindow"));
+    EXPECT_FALSE(engine->mayOpenSettings());
+}
+
+TEST_F(EngineTest, PreferenceUpdatesApplyLiveAndAreForwardedAndSaved) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    host::WindowSpec stats;
+    stats.label = QStringLiteral("stats");
+    windowSystem.addExisting(stats);
+    QObject statsPage;
+    int forwarded = 0;
+    bus.listen(QStringLiteral("stats"), QStringLiteral("preferences-updated"), &statsPage,
+               [&](const model::Json& p) { forwarded += p.at("sittingIntervalMinutes") == 30; });
+    advance(40 * 60 * 1000);
+
+    // Shortening the interval below the elapsed time starts the break at the next update.
+    bus.emitTo(QStringLiteral("main"), QStringLiteral("preferences-updated"),
+               {{"sittingIntervalMinutes", 30}, {"breakReminderSound", "bell"}});
+    settle();
+    EXPECT_EQ(engine->preferences().sittingIntervalMinutes, 30);
+    EXPECT_EQ(forwarded, 1);
+    EXPECT_EQ(readState()["preferences"]["breakReminderSound"], "bell");
+    advance(1000);
+    EXPECT_TRUE(engine->isBreak());
+}
+
+TEST_F(EngineTest, PreviewPlaysTheGivenSoundEvenWithRemindersOff) {
+    writeState(completedState(R"({"breakReminderEnabled": false})"));
+    startEngine();
+    bus.emitTo(QStringLiteral("main"), QStringLiteral("preview-reminder-sound"),
+               {{"sound", "soft-chime"}, {"volumePercent", 40}, {"customSoundDataUrl", ""}});
+    settle();
+    ASSERT_EQ(tones.previews.size(), 1u);
+    EXPECT_EQ(std::get<0>(tones.previews[0]), "soft-chime");
+    EXPECT_EQ(std::get<1>(tones.previews[0]), 40);
+}
+
+TEST_F(EngineTest, EndingFromOutsideDuringABreakRecordsAForceQuit) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    bool done = false;
+    engine->saveOnExternalTermination([&]() { done = true; });
+    settle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(readState()["session"]["wasForceQuitDuringBreak"], true);
+}
+
+}  // namespace
