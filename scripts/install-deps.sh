@@ -14,6 +14,11 @@ packages=(
   fonts-dejavu-core fonts-noto-core python3
 )
 
+# `install-deps.sh fuzz` adds the compiler and runtime the fuzz targets need.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

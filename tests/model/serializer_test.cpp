@@ -1,0 +1,121 @@
+#include "model/serializer.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace quorvel::model {
+namespace {
+
+TEST(ToJsonTextTest, LayoutAndEmptyContainers) {
+    Json value = Json::object();
+    appendMember(value, "b", Json::array({1, Json::object({{"x", true}}), Json::array()}));
+    appendMember(value, "a", Json::object());
+    appendMember(value, "c", nullptr);
+    EXPECT_EQ(toJsonText(value),
+              "{\n"
+              "  \"b\": [\n"
+              "    1,\n"
+              "    {\n"
+              "      \"x\": true\n"
+              "    },\n"
+              "    []\n"
+              "  ],\n"
+              "  \"a\": {},\n"
+              "  \"c\": null\n"
+              "}");
+    EXPECT_EQ(toJsonText(Json::object()), "{}");
+    EXPECT_EQ(toJsonText(Json::array()), "[]");
+}
+
+TEST(ToJsonTextTest, NumbersInShortestExactForm) {
+    struct Case {
+        Json value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Json(55.0), "55"},
+        {Json(-0.0), "0"},
+        {Json(0.1), "0.1"},
+        {Json(0.1 + 0.2), "0.30000000000000004"},
+        {Json(1717480000000.5), "1717480000000.5"},
+        {Json(1e-7), "1e-07"},
+        {Json(1e300), "1e+300"},
+        {Json(9007199254740993.0), "9007199254740992"},
+        {Json(std::numeric_limits<double>::quiet_NaN()), "null"},
+        {Json(std::numeric_limits<double>::infinity()), "null"},
+        {Json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+        {Json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toJsonText(c.value), c.text);
+        // What is written reads back as the same number.
+        const auto reread = parseJsonText(c.text);
+        ASSERT_TRUE(reread) << c.text;
+        if (c.value.is_number() && std::isfinite(c.value.get<double>())) {
+            EXPECT_EQ(reread->get<double>(), c.value.get<double>()) << c.text;
+        }
+    }
+    EXPECT_TRUE(jsonNumber(55.0).is_number_integer());
+    EXPECT_TRUE(jsonNumber(0.5).is_number_float());
+    EXPECT_TRUE(jsonNumber(1e300).is_number_float());
+}
+
+TEST(ToJsonTextTest, TextEscapes) {
+    EXPECT_EQ(toJsonText(Json("quote\" backslash\\ slash/ \b\f\n\r\t \x01\x1f \x7f")),
+              R"("quote\" backslash\\ slash/ \b\f\n\r\t \u0001\u001f )"
+              "\x7f\"");
+    EXPECT_EQ(toJsonText(Json("caf\u00e9 \u3086\u304d \U0001F600 \u2028")),
+              "\"caf\u00e9 \u3086\u304d \U0001F600 \u2028\"");
+    EXPECT_EQ(toJsonText(Json::object({{"k\"ey", 1}})), "{\n  \"k\\\"ey\": 1\n}");
+}
+
+TEST(ToJsonTextTest, InvalidUtf8IsReplacedSoTheTextStaysReadable) {
+    const std::string broken = std::string("a\xFF") + "b\xC3" + "\xED\xA0\x80" + "\xE2\x82";
+    const std::string text = toJsonText(Json(broken));
+    EXPECT_EQ(text, "\"a\uFFFDb\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\"");
+    EXPECT_TRUE(parseJsonText(text).has_value());
+}
+
+TEST(ParseJsonTextTest, SkipsAByteOrderMarkAndReportsErrors) {
+    const auto withMark = parseJsonText("\xEF\xBB\xBF{\"a\": [1]}");
+    ASSERT_TRUE(withMark);
+    EXPECT_EQ((*withMark)["a"][0], 1);
+
+    std::string error;
+    EXPECT_FALSE(parseJsonText("{\"a\": }", &error));
+    EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+    EXPECT_FALSE(parseJsonText(""));
+    EXPECT_FALSE(parseJsonText("\xEF\xBB\xBF"));
+    EXPECT_EQ(skipByteOrderMark("\xEF\xBB\xBFx"), "x");
+    EXPECT_EQ(skipByteOrderMark("\xEF\xBBx"), "\xEF\xBBx");
+}
+
+TEST(ParseJsonTextTest, NumbersBeyondDoubleRangeReadAsInfinite) {
+    const auto parsed = parseJsonText(
+        R"({"a": [1e999, "1e999", -1E+400, 2.5, {"b": 1e-999}], "c\"1e999": 7e308, "d": 3})");
+    ASSERT_TRUE(parsed);
+    const Json& a = (*parsed)["a"];
+    EXPECT_EQ(a[0].get<double>(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(a[1], "1e999");
+    EXPECT_EQ(a[2].get<double>(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(a[3].get<double>(), 2.5);
+    EXPECT_EQ(a[4]["b"].get<double>(), 0.0);
+    EXPECT_EQ((*parsed)["c\"1e999"].get<double>(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ((*parsed)["d"], 3);
+    // Other faults are still reported.
+    std::string error;
+    EXPECT_FALSE(parseJsonText("[1e999, ]", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(ParseJsonTextTest, DeepNestingNeitherCrashesNorThrows) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const auto parsed = parseJsonText(deep);
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(parsed->is_array());
+}
+
+}  // namespace
+}  // namespace quorvel::model
