@@ -1,0 +1,56 @@
+#pragma once
+
+#include "guidance/pcm_buffer.h"
+#include "host/window_system.h"
+
+#include <QAudioFormat>
+#include <QObject>
+
+class QAudioSink;
+
+// Where sounds go. One output serves the whole main window; every sound played through it mixes
+// with whatever is already playing.
+namespace quorvel::guidance {
+
+class VoiceMixer;
+
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+
+    /// Makes the output ready, creating it on first use and keeping it afterwards. False when the
+    /// machine offers no audio output at all: then nothing can play, and that is not an error.
+    virtual bool open() = 0;
+
+    /// Frame rate sounds should be rendered at; meaningful after a successful open().
+    virtual int sampleRate() const = 0;
+
+    /// Starts `clip` once, `startDelaySeconds` from now, scaled by `gain`. Returns at once; a
+    /// failure describes why the output could not take the sound.
+    virtual host::Status play(SharedPcm clip, double gain, double startDelaySeconds) = 0;
+
+    /// Stops everything and closes the output; the next open() creates it again.
+    virtual void close() = 0;
+};
+
+/// The output on the default audio device: a VoiceMixer read by one QAudioSink, both created on
+/// the first open() and kept until close().
+class QtSoundOutput final : public QObject, public SoundOutput {
+public:
+    explicit QtSoundOutput(QObject* parent = nullptr);
+    ~QtSoundOutput() override;
+
+    bool open() override;
+    int sampleRate() const override;
+    host::Status play(SharedPcm clip, double gain, double startDelaySeconds) override;
+    void close() override;
+
+private:
+    host::Status ensureRunning();
+
+    QAudioSink* m_sink = nullptr;
+    VoiceMixer* m_mixer = nullptr;
+    QAudioFormat m_format;
+};
+
+}  // namespace quorvel::guidance
