@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox imagemagick
   espeak-ng sox gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core fonts-noto-core python3
+  python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
 )
 
 # `install-deps.sh fuzz` adds the compiler and runtime the fuzz targets need.

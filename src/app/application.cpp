@@ -1,27 +1,93 @@
 #include "app/application.h"
 
-#include "app/main_page.h"
 #include "host/app_identity.h"
 #include "host/host_commands.h"
 #include "host/logging.h"
 #include "host/window_definitions.h"
+#include "session/auxiliary_page.h"
+#include "session/break_overlay_page.h"
+#include "session/main_window.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
+#include <QSessionManager>
 
 namespace quorvel::app {
+
+namespace {
+const QString kMain = QString::fromLatin1(host::kMainWindowLabel);
+}
 
 Application::Application()
     : m_windows(std::make_unique<host::QtWindowSystem>()),
       m_bridge(std::make_unique<host::CommandBridge>()),
       m_bus(std::make_unique<host::EventBus>(m_windows.get())) {
     host::registerHostCommands(*m_bridge, host::ExitControl::forRunningApplication());
-    m_windows->registerPage(QStringLiteral("index.html"), [this](const host::WindowSpec& spec) {
-        return new MainPage(host::BridgeClient(m_bridge.get(), spec.label), m_clock);
-    });
+    m_windowManager =
+        std::make_unique<session::WindowManager>(*m_windows, m_scheduler, m_clock, m_bus.get());
+    registerPages();
 }
 
-Application::~Application() = default;
+Application::~Application() {
+    // The engine's ports point into the window manager and the main window.
+    m_engine.reset();
+    m_windowManager.reset();
+}
+
+void Application::registerPages() {
+    m_windows->registerPage(QStringLiteral("index.html"), [this](const host::WindowSpec&) {
+        m_mainWindow = new session::MainWindow(m_scheduler, m_clock, mainWindowActions());
+        return m_mainWindow;
+    });
+    m_windows->registerPage(QStringLiteral("break-overlay.html"),
+                            [this](const host::WindowSpec& spec) {
+                                return new session::BreakOverlayPage(
+                                    host::BridgeClient(m_bridge.get(), spec.label), m_clock);
+                            });
+    for (const char* page : {"settings.html", "stats.html", "legal.html"}) {
+        m_windows->registerPage(QString::fromLatin1(page), [this](const host::WindowSpec& spec) {
+            return new session::AuxiliaryPage(*m_windows, spec);
+        });
+    }
+}
+
+session::MainWindowActions Application::mainWindowActions() {
+    session::MainWindowActions actions;
+    // The engine is created right after the main window; until then the controls do nothing.
+    actions.startDay = [this]() {
+        if (m_engine) m_engine->startDay();
+    };
+    actions.startBreakNow = [this]() {
+        if (m_engine && m_engine->isManualBreakAvailable()) m_engine->enterBreak();
+    };
+    actions.isManualBreakAvailable = [this]() {
+        return m_engine && m_engine->isManualBreakAvailable();
+    };
+    actions.resumeWork = [this]() {
+        if (m_engine) m_engine->resumeWork();
+    };
+    actions.requestQuit = [this](const QString& source) {
+        if (m_engine) m_engine->requestQuit(source);
+    };
+    actions.openSettings = [this]() {
+        if (m_engine && m_engine->mayOpenSettings()) m_windowManager->openSettingsWindow();
+    };
+    actions.openStats = [this]() { m_windowManager->openStatsWindow(); };
+    actions.openLegal = [this](const QString& section) {
+        m_windowManager->openLegalWindow(section);
+    };
+    actions.enterCompactMode = [this]() { m_windowManager->enterCompactMode(); };
+    actions.leaveCompactMode = [this]() { m_windowManager->leaveCompactMode(); };
+    actions.startDrag = [this]() { m_windowManager->startDragging(); };
+    actions.strictKey = [this](int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+        return m_engine && m_engine->handleStrictKey(key, modifiers, autoRepeat);
+    };
+    actions.contextMenuRequest = [this]() {
+        return m_engine && m_engine->handleContextMenuRequest();
+    };
+    return actions;
+}
 
 bool Application::claimInstance() {
     m_instance = std::make_unique<host::SingleInstance>(host::appDataFolder());
@@ -38,19 +104,63 @@ bool Application::claimInstance() {
 
 bool Application::start() {
     const host::Status created = m_windows->createWindow(host::mainWindowSpec());
-    if (!created) {
+    if (!created || !m_mainWindow) {
         qCCritical(lcApp).noquote() << "failed to create the main window:" << created.error;
         return false;
     }
+
+    m_engine = std::make_unique<session::SessionEngine>(
+        m_clock, m_scheduler, host::BridgeClient(m_bridge.get(), kMain), m_bus.get(),
+        host::kRelaxedEnforcement);
+    m_windowManager->setSession(session::SessionAccess::of(*m_engine));
+    session::SessionEngine::Ports ports;
+    ports.view = m_mainWindow;
+    ports.windows = m_windowManager.get();
+    ports.tones = &m_tones;
+    ports.motivation = &m_motivation;
+    m_engine->setPorts(ports);
+    m_engine->attachToBus(kMain);
+
+    m_windows->setCloseRequestHandler(kMain, [this]() { return m_engine->onCloseRequested(); });
+    connect(m_windows.get(), &host::WindowSystem::focusChanged, this,
+            [this](const QString& label, bool focused) {
+                if (label == kMain) m_engine->onMainWindowFocusChanged(focused);
+            });
+    m_mainWindow->installEventFilter(this);
+
+    connect(&m_signals, &TerminationSignals::terminationRequested, this,
+            [this](int) { endFromOutside("signal"); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        endFromOutside("desktop session ending");
+    });
+
+    m_engine->start();
     return true;
 }
 
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_mainWindow && m_engine) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            m_engine->onVisibilityChanged(event->type() == QEvent::Show);
+        } else if (event->type() == QEvent::FocusIn) {
+            m_engine->onPageFocus();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Application::endFromOutside(const char* why) {
+    if (m_endingFromOutside || !m_engine) return;
+    m_endingFromOutside = true;
+    qCDebug(lcApp) << "ending:" << why;
+    m_engine->saveOnExternalTermination([]() { QCoreApplication::exit(0); });
+}
+
 void Application::bringMainWindowForward() {
-    const QString main = QString::fromLatin1(host::kMainWindowLabel);
     for (const auto& [operation, status] :
-         {std::pair{QStringLiteral("unminimize"), m_windows->unminimize(main)},
-          std::pair{QStringLiteral("show"), m_windows->show(main)},
-          std::pair{QStringLiteral("setFocus"), m_windows->setFocus(main)}}) {
+         {std::pair{QStringLiteral("unminimize"), m_windows->unminimize(kMain)},
+          std::pair{QStringLiteral("show"), m_windows->show(kMain)},
+          std::pair{QStringLiteral("setFocus"), m_windows->setFocus(kMain)}}) {
         if (!status) qCCritical(lcWindow).noquote() << operation << "failed" << status.error;
     }
 }
@@ -61,6 +171,9 @@ int run(int argc, char** argv) {
     host::installLogHandler();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.png")));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    // The main window may close only through the quit procedure; closing an auxiliary window
+    // never ends the application.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     Application app;
     if (!app.claimInstance()) return 0;

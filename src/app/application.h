@@ -1,18 +1,25 @@
 #pragma once
 
+#include "app/engine_adapters.h"
+#include "app/termination_signals.h"
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
 #include "host/links.h"
 #include "host/qt_window_system.h"
 #include "host/single_instance.h"
+#include "session/main_window.h"
+#include "session/session_engine.h"
+#include "session/window_manager.h"
 
 #include <QObject>
 #include <memory>
 
+
 namespace quorvel::app {
 
-// Owns the host services for the life of the process and creates the main window.
+// Owns the host services, the session engine and its collaborators for the life of the process,
+// and creates the main window.
 class Application : public QObject {
     Q_OBJECT
 public:
@@ -21,22 +28,31 @@ public:
 
     // Takes the single-instance lock; false when another copy runs and was asked to come forward.
     bool claimInstance();
-    // Creates the main window. False when it could not be created.
+    // Creates the main window and starts the session engine. False when the window could not be
+    // created.
     bool start();
-
-    host::QtWindowSystem& windows() { return *m_windows; }
-    host::CommandBridge& bridge() { return *m_bridge; }
-    host::EventBus& bus() { return *m_bus; }
 
 private:
     void bringMainWindowForward();
+    void registerPages();
+    session::MainWindowActions mainWindowActions();
+    void endFromOutside(const char* why);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
+    host::SystemClock m_clock;
+    host::QtScheduler m_scheduler;
     std::unique_ptr<host::QtWindowSystem> m_windows;
     std::unique_ptr<host::CommandBridge> m_bridge;
     std::unique_ptr<host::EventBus> m_bus;
     std::unique_ptr<host::SingleInstance> m_instance;
     host::DesktopUrlOpener m_urlOpener;
-    host::SystemClock m_clock;
+    ToneAdapter m_tones;
+    MotivationAdapter m_motivation;
+    std::unique_ptr<session::WindowManager> m_windowManager;
+    std::unique_ptr<session::SessionEngine> m_engine;
+    session::MainWindow* m_mainWindow = nullptr;
+    TerminationSignals m_signals;
+    bool m_endingFromOutside = false;
 };
 
 // The whole process: returns the exit code.

@@ -353,9 +353,21 @@ Result<double> QtWindowSystem::scaleFactor(const QString& label) const {
     return Result<double>::of(ratio(e->widget));
 }
 
+void QtWindowSystem::rememberFrameMargins(const Entry& entry) const {
+    const QWidget* w = entry.widget;
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    if (!entry.spec.decorations || frame == inner) return;
+    auto it = m_windows.find(w->property(kLabelProperty).toString());
+    if (it == m_windows.end()) return;
+    it->frameMargins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                                frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
 Result<QPoint> QtWindowSystem::outerPosition(const QString& label) const {
     const Entry* e = find(label);
     if (!e) return Result<QPoint>::failure(missing(label).error);
+    rememberFrameMargins(*e);
     return Result<QPoint>::of(scaled(e->widget->frameGeometry().topLeft(), ratio(e->widget)));
 }
 
@@ -382,10 +394,16 @@ Status QtWindowSystem::setPosition(const QString& label, QPoint physical) {
     if (!e) return missing(label);
     QWidget* w = e->widget;
     const QPoint logical = scaled(physical, 1.0 / ratio(w));
+    rememberFrameMargins(*e);
     if (!e->spec.decorations) {
         // A window that just lost its frame can still be placed by the old frame margins with
         // move(); setGeometry() lands where asked.
         w->setGeometry(QRect(logical, w->size()));
+    } else if (w->frameGeometry() == w->geometry() && !e->frameMargins.isNull()) {
+        // A window that just got its frame back does not know the frame's size yet; move() would
+        // put the content where the frame belongs. Place the content inside the remembered frame.
+        w->setGeometry(QRect(logical + QPoint(e->frameMargins.left(), e->frameMargins.top()),
+                             w->size()));
     } else {
         w->move(logical);
     }

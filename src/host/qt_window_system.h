@@ -3,6 +3,7 @@
 #include "host/window_system.h"
 
 #include <QHash>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -84,9 +85,13 @@ private:
         bool closingByRequest = false;
         CloseRequestHandler closeHandler;
         QSize fixedLogicalSize;
+        // The frame's size around the content as last seen while decorated; a re-created native
+        // window does not know it until the window manager reports it again.
+        QMargins frameMargins;
     };
 
     Entry* find(const QString& label);
+    void rememberFrameMargins(const Entry& entry) const;
     const Entry* find(const QString& label) const;
     Status missing(const QString& label) const;
     void applyFlags(Entry& entry);
@@ -95,7 +100,7 @@ private:
     QString labelOf(const QObject* object) const;
 
     QHash<QString, PageFactory> m_pages;
-    QHash<QString, Entry> m_windows;
+    mutable QHash<QString, Entry> m_windows;
 };
 
 }  // namespace quorvel::host

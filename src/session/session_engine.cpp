@@ -161,7 +161,7 @@ void SessionEngine::start(std::function<void()> done) {
         m_pendingBreakStartHour.reset();
         m_pendingBreakPlannedSeconds = 0;
         m_breakCompletionRecorded = false;
-        m_motivationMessage.clear();
+        m_motivation = {};
         if (m_ports.view) m_ports.view->cancelHoldToQuit();
         clearStrictWarning();
         m_reminders->fullReset();
@@ -185,8 +185,10 @@ void SessionEngine::startDay() {
     if (m_ports.onboarding && m_ports.onboarding->isOpen()) return;
     m_hasStartedDay = true;
     if (m_phase == Phase::Sitting && !m_isCompactMode) {
-        m_isCompactMode = true;
+        // The window manager records compact mode through the engine; without one the flag is
+        // set here so the view still draws the compact timer.
         if (m_ports.windows) m_ports.windows->enterCompactMode();
+        m_isCompactMode = true;
     }
     startSittingInterval();
 }
@@ -203,7 +205,7 @@ void SessionEngine::startSittingInterval() {
     m_remainingSeconds = sittingSeconds();
     m_enforcedBreakRemainingSeconds = 0;
 
-    m_motivationMessage.clear();
+    m_motivation = {};
     if (m_ports.routines) {
         m_ports.routines->clearRoutineSelection();
         m_ports.routines->resetRoutineProgress();
@@ -248,9 +250,9 @@ void SessionEngine::enterBreak() {
     emitStatsUpdated();
 
     if (m_preferences.breakMotivationEnabled && m_ports.motivation) {
-        m_motivationMessage = m_ports.motivation->nextMessage();
+        m_motivation = m_ports.motivation->nextMessage();
     } else {
-        m_motivationMessage.clear();
+        m_motivation = {};
     }
 
     if (m_ports.routines) {
@@ -561,11 +563,11 @@ void SessionEngine::onPreferencesUpdated(const Json& payload) {
     }
     if (m_phase == Phase::Break) {
         if (m_preferences.breakMotivationEnabled) {
-            if (m_motivationMessage.isEmpty() && m_ports.motivation) {
-                m_motivationMessage = m_ports.motivation->nextMessage();
+            if (m_motivation.text.isEmpty() && m_ports.motivation) {
+                m_motivation = m_ports.motivation->nextMessage();
             }
         } else {
-            m_motivationMessage.clear();
+            m_motivation = {};
         }
     } else {
         m_reminders->prune(m_remainingSeconds, model::reminderLeadSeconds(m_preferences));
@@ -596,21 +598,7 @@ void SessionEngine::onOnboardingClosed(bool completed) {
 }
 
 void SessionEngine::onPreviewReminderSound(const Json& payload) {
-    if (!m_ports.tones || !payload.is_object()) return;
-    const std::string sound =
-        payload.contains("sound") && payload["sound"].is_string() ? payload["sound"].get<std::string>()
-                                                                  : m_preferences.breakReminderSound;
-    const std::optional<double> volume =
-        payload.contains("volumePercent") ? model::readNumber(payload["volumePercent"]) : std::nullopt;
-    const std::string dataUrl = payload.contains("customSoundDataUrl") &&
-                                        payload["customSoundDataUrl"].is_string()
-                                    ? payload["customSoundDataUrl"].get<std::string>()
-                                    : std::string();
-    const int volumePercent =
-        model::isFinite(volume)
-            ? static_cast<int>(model::clampRounded(*volume, 0, 100))
-            : m_preferences.breakReminderVolumePercent;
-    m_ports.tones->preview(sound, volumePercent, dataUrl);
+    if (m_ports.tones) m_ports.tones->preview(m_preferences, payload);
 }
 
 void SessionEngine::onMainWindowFocusChanged(bool focused) {

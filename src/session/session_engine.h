@@ -117,7 +117,8 @@ public:
     const QString& strictWarningMessage() const { return m_strictWarning; }
     // The warning line: the strict warning while it shows, else the force-quit notice.
     QString sessionWarningText() const;
-    const QString& motivationMessage() const { return m_motivationMessage; }
+    const QString& motivationMessage() const { return m_motivation.text; }
+    const QString& motivationAttribution() const { return m_motivation.attribution; }
     QString upcomingBreakReminderMessage() const;
     const QString& stateFilePath() const { return m_stateFilePath; }
     std::optional<BreakPlan> lastBreakPlan() const { return m_lastPlan; }
@@ -190,7 +191,7 @@ private:
     bool m_quitConfirmationOpen = false;
 
     // Transient texts.
-    QString m_motivationMessage;
+    MotivationQuote m_motivation;
     QString m_strictWarning;
     host::TimerId m_strictWarningTimer = 0;
 

@@ -84,17 +84,23 @@ public:
     virtual ~TonePort() = default;
     // The reminder tone for the current preferences (nothing at volume 0).
     virtual void playReminder(const model::Preferences& preferences) = 0;
-    // The settings window's preview: the given sound, volume and custom clip.
-    virtual void preview(const std::string& sound, int volumePercent,
-                         const std::string& customSoundDataUrl) = 0;
+    // The settings window's preview: the payload's sound, volume and custom clip over the
+    // current preferences.
+    virtual void preview(const model::Preferences& preferences, const model::Json& payload) = 0;
     virtual void releaseAudio() = 0;
+};
+
+// A motivation message and its author (empty when it has none).
+struct MotivationQuote {
+    QString text;
+    QString attribution;
 };
 
 // Motivation messages for the break screen.
 class MotivationPort {
 public:
     virtual ~MotivationPort() = default;
-    virtual QString nextMessage() = 0;
+    virtual MotivationQuote nextMessage() = 0;
 };
 
 }  // namespace quorvel::session

@@ -15,7 +15,7 @@ e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$E2E_TMP"
+  if [ -n "${E2E_KEEP:-}" ]; then echo "kept $E2E_TMP"; else rm -rf "$E2E_TMP"; fi
 }
 trap e2e_cleanup EXIT
 
@@ -63,4 +63,36 @@ e2e_geometry() {
        "$(awk '/Absolute upper-left Y/{print $4}' <<<"$info")" \
        "$(awk '/  Width:/{print $2}' <<<"$info")" \
        "$(awk '/  Height:/{print $2}' <<<"$info")"
+}
+
+# e2e_start_accessibility: a private session bus with the accessibility bus, so the app's
+# controls can be found and pressed by their accessible names (atspi_driver.py).
+e2e_start_accessibility() {
+  eval "$(dbus-launch --sh-syntax)"
+  E2E_PIDS+=("$DBUS_SESSION_BUS_PID")
+  unset AT_SPI_BUS_ADDRESS
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/atspi.log" 2>&1 &
+  E2E_PIDS+=($!)
+  sleep 0.5
+}
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# e2e_ui COMMAND ARGS...: runs the accessibility driver with Debian's own Python.
+e2e_ui() { /usr/bin/python3 -W ignore "$E2E_DIR/atspi_driver.py" "$@"; }
+
+# e2e_state_field PYTHON_EXPR: evaluates an expression over the parsed state document `d`.
+e2e_state_field() {
+  /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' \
+    "$XDG_DATA_HOME/com.brenwick.quorvel/quorvel/state.json" "$1"
+}
+
+# e2e_wait_for SECONDS COMMAND...: retries COMMAND every 0.2 s until it succeeds.
+e2e_wait_for() {
+  local limit=$1 i; shift
+  for i in $(seq 1 $((limit * 5))); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real app under X: its fixed 760 × 670 "Quorvel" window appears, and a second launch hands
-# over to the running copy and exits 0 while the first keeps running.
+# over to the running copy and exits 0 while the first keeps running; closing the window asks to
+# quit.
 source "$(dirname "$0")/lib.sh"
 APP=$1
 
 e2e_start_display 1920x1080 wm
+e2e_start_accessibility
 
 "$APP" >"$E2E_TMP/first.log" 2>&1 &
 FIRST=$!
@@ -33,10 +35,11 @@ kill -0 "$FIRST" 2>/dev/null || fail "first copy is gone"
 e2e_wait_window Quorvel 10 >/dev/null || fail "main window did not come back after the hand-over"
 [ "$(xdotool search --onlyvisible --name '^Quorvel$' | wc -l)" = 1 ] || fail "more than one Quorvel window"
 
-# Closing the main window ends the process with exit code 0.
-wmctrl -i -c "$WIN"
+# Closing the main window asks to quit; confirming ends the process with exit code 0.
+wmctrl -i -c "$(xdotool search --onlyvisible --name '^Quorvel$' | tail -n1)"
+e2e_ui press 'Yes, quit' 10 || fail "closing did not ask to quit"
 for i in $(seq 1 100); do kill -0 "$FIRST" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$FIRST" 2>/dev/null; then fail "closing the window did not end the app"; fi
-wait "$FIRST"; rc=$?
+rc=0; wait "$FIRST" || rc=$?
 [ "$rc" = 0 ] || fail "app exited with $rc after close"
 echo "single instance: ok"

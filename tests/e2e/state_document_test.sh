@@ -62,8 +62,10 @@ assert p["breakLengthMinutes"] == 30, p["breakLengthMinutes"]
 assert p["appTheme"] == "light", p["appTheme"]
 assert p["breakReminderCount"] == 3 and "breakReminderRepeatCount" not in p
 assert p["strictMode"] is False and "unknownPreference" not in p
-assert s["lastKnownState"] == "break" and s["wasForceQuitDuringBreak"] is True
-assert s["stateStartedAtEpochMs"] == 1765000000000.5
+# Every run begins before the start of the day: the session is saved as sitting since now, and
+# the break that the file says was running is only reported, not resumed.
+assert s["lastKnownState"] == "sitting" and s["wasForceQuitDuringBreak"] is False
+assert abs(s["stateStartedAtEpochMs"] - time.time() * 1000) < 120000
 assert s["strictModeBlockedBypassAttempts"] == 2
 assert s["premiumOnboardingCompleted"] is True
 assert abs(s["lastSavedAtEpochMs"] - time.time() * 1000) < 120000

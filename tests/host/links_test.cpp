@@ -39,7 +39,9 @@ TEST(Links, OnlyWebMailAndTelephoneAddressesLeaveTheApplication) {
         LogCapture log;
         EXPECT_EQ(openExternalLink(opener, QUrl(QString::fromLatin1(c.url))), c.allowed);
         EXPECT_EQ(opener.opened.size(), c.allowed ? 1 : 0);
-        if (!c.allowed) EXPECT_TRUE(log.contains(QStringLiteral("[app] refused to open link")));
+        if (!c.allowed) {
+            EXPECT_TRUE(log.contains(QStringLiteral("[app] refused to open link")));
+        }
     }
 }
 

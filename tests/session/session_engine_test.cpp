@@ -88,17 +88,17 @@ struct RecordingRoutines : RoutinePlayerPort {
 struct RecordingTones : TonePort {
     int reminders = 0;
     int releases = 0;
-    std::vector<std::tuple<std::string, int, std::string>> previews;
+    std::vector<model::Json> previews;
     void playReminder(const model::Preferences&) override { ++reminders; }
-    void preview(const std::string& sound, int volume, const std::string& url) override {
-        previews.emplace_back(sound, volume, url);
+    void preview(const model::Preferences&, const model::Json& payload) override {
+        previews.push_back(payload);
     }
     void releaseAudio() override { ++releases; }
 };
 
 struct CountingMotivation : MotivationPort {
     int n = 0;
-    QString nextMessage() override { return QStringLiteral("message %1").arg(++n); }
+    MotivationQuote nextMessage() override { return {QStringLiteral("message %1").arg(++n), {}}; }
 };
 
 struct FakeOnboarding : OnboardingPort {
@@ -544,8 +544,8 @@ TEST_F(EngineTest, PreviewPlaysTheGivenSoundEvenWithRemindersOff) {
                {{"sound", "soft-chime"}, {"volumePercent", 40}, {"customSoundDataUrl", ""}});
     settle();
     ASSERT_EQ(tones.previews.size(), 1u);
-    EXPECT_EQ(std::get<0>(tones.previews[0]), "soft-chime");
-    EXPECT_EQ(std::get<1>(tones.previews[0]), 40);
+    EXPECT_EQ(tones.previews[0].at("sound"), "soft-chime");
+    EXPECT_EQ(tones.previews[0].at("volumePercent"), 40);
 }
 
 TEST_F(EngineTest, EndingFromOutsideDuringABreakRecordsAForceQuit) {

@@ -1,0 +1,27 @@
+#include "app/engine_adapters.h"
+
+namespace quorvel::app {
+
+ToneAdapter::ToneAdapter()
+    : m_output(std::make_unique<guidance::QtSoundOutput>()),
+      m_decoder(std::make_unique<guidance::QtClipDecoder>()),
+      m_synth(std::make_unique<guidance::ToneSynth>(*m_output, *m_decoder)) {}
+
+ToneAdapter::~ToneAdapter() = default;
+
+void ToneAdapter::playReminder(const model::Preferences& preferences) {
+    m_synth->playReminder(preferences);
+}
+
+void ToneAdapter::preview(const model::Preferences& preferences, const model::Json& payload) {
+    m_synth->playPreview(preferences, guidance::soundOverrideFromJson(payload));
+}
+
+void ToneAdapter::releaseAudio() { m_synth->releaseAudio(); }
+
+session::MotivationQuote MotivationAdapter::nextMessage() {
+    const guidance::MotivationMessage message = m_picker.next();
+    return {message.text, message.attribution};
+}
+
+}  // namespace quorvel::app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "host/window_system.h"
+
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+namespace quorvel::session {
+
+// A plain page for the settings, statistics and information windows ("settings.html",
+// "stats.html", "legal.html") while their own pages do not exist: the window's title as a
+// heading and a "Back to main" button that closes the window and brings the main window back.
+//
+// The theme comes from the window's address ("theme=dark" in the query); without one the page
+// is light. The page paints its own background.
+class AuxiliaryPage : public QWidget {
+    Q_OBJECT
+public:
+    // `spec` is the window being created: its label, title and query.
+    AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec& spec,
+                  QWidget* parent = nullptr);
+
+    QPushButton* backButton() const { return m_back; }
+    bool isDark() const { return m_dark; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPushButton* m_back = nullptr;
+    bool m_dark = false;
+};
+
+}  // namespace quorvel::session

@@ -1,0 +1,93 @@
+#include "session/break_overlay_page.h"
+
+#include "host/logging.h"
+#include "session/theme.h"
+#include "ui_common/class_flag.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorvel::session {
+
+namespace {
+
+// Text colours follow the page's theme class; the page paints the background itself, with the
+// same backdrop as the break screen of the main window.
+const char kStyle[] = R"(
+#break-overlay-root[theme-light="true"] QLabel { color: #0f172a; }
+#break-overlay-root[theme-dark="true"] QLabel { color: #f8fafc; }
+#break-overlay-root[theme-light="true"] QLabel#break-overlay-title { color: #0f766e; }
+#break-overlay-root[theme-dark="true"] QLabel#break-overlay-title { color: #5eead4; }
+#break-overlay-title { font-size: 15px; font-weight: 600; letter-spacing: 2px; }
+#break-overlay-heading { font-size: 44px; font-weight: 700; }
+#break-overlay-message { font-size: 20px; }
+#break-overlay-note { font-size: 16px; }
+)";
+
+QLabel* addLine(QVBoxLayout* layout, QWidget* parent, const char* objectName, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(objectName));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    return label;
+}
+
+}  // namespace
+
+BreakOverlayPage::BreakOverlayPage(host::BridgeClient bridge, const host::Clock& clock,
+                                   QWidget* parent)
+    : QWidget(parent), m_store(bridge, clock, this) {
+    setObjectName(QStringLiteral("break-overlay-root"));
+    setStyleSheet(QString::fromLatin1(kStyle));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(48, 48, 48, 48);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    addLine(layout, this, "break-overlay-title", QStringLiteral("Break Time"));
+    addLine(layout, this, "break-overlay-heading", QStringLiteral("Time to stand up."));
+    addLine(layout, this, "break-overlay-message",
+            QStringLiteral("Break in progress on every screen."));
+    addLine(layout, this, "break-overlay-note",
+            QStringLiteral("Resume work is only available on your main break window."));
+    layout->addStretch(1);
+
+    applyTheme(QStringLiteral("light"));
+    m_store.load([this](host::Result<LoadedState> loaded) {
+        QString theme = QStringLiteral("light");
+        if (!loaded) {
+            qCCritical(lcBreakOverlay).noquote() << "failed to load preferences" << loaded.error;
+        } else if (m_store.holdsUnreadableFile()) {
+            // The store fell back to the defaults; the reason is in the persistence log.
+            qCCritical(lcBreakOverlay).noquote() << "failed to load preferences"
+                                                 << "the state document could not be read";
+        } else {
+            theme = QString::fromStdString(loaded.value->document.preferences.appTheme);
+        }
+        applyTheme(theme);
+        m_themeLoaded = true;
+        emit themeLoaded(m_theme);
+    });
+}
+
+void BreakOverlayPage::applyTheme(const QString& theme) {
+    m_theme = theme == QLatin1String("dark") ? theme : QStringLiteral("light");
+    const bool dark = m_theme == QLatin1String("dark");
+    ui::setClassFlag(this, "theme-dark", dark);
+    ui::setClassFlag(this, "theme-light", !dark);
+    ui::repolish(this, /*descendants=*/true);
+    update();
+}
+
+void BreakOverlayPage::paintEvent(QPaintEvent*) {
+    const theme::Backdrop backdrop = theme::breakBackdrop(m_theme == QLatin1String("dark"));
+    QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
+    gradient.setColorAt(0, backdrop.top);
+    gradient.setColorAt(1, backdrop.bottom);
+    QPainter painter(this);
+    painter.fillRect(rect(), gradient);
+}
+
+}  // namespace quorvel::session

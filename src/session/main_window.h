@@ -1,0 +1,239 @@
+#pragma once
+
+#include "host/clock.h"
+#include "model/preferences.h"
+#include "session/session_engine.h"
+#include "session/session_ports.h"
+#include "ui_common/confirm_dialog.h"
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quorvel::session {
+
+// Everything one redraw of the main window reads.
+struct MainViewModel {
+    Phase state = Phase::Sitting;
+    std::int64_t remainingSeconds = 0;
+    // Length of the running break; drives the break progress strip only.
+    std::int64_t breakDurationSeconds = 0;
+    model::Preferences preferences{};
+    bool hasStartedDay = false;
+    bool isCompactMode = false;
+    bool statsEnabled = true;
+    bool manualBreakStartAvailable = false;
+    std::int64_t enforcedBreakRemainingSeconds = 0;
+    QString sessionWarningMessage;
+    QString upcomingBreakReminderMessage;
+    QString breakMotivationMessage;
+    QString breakMotivationAttribution;
+    bool strictRoutineGateRequired = false;
+    bool routineAttested = false;
+    bool isQuitting = false;
+
+    // The engine's state as the view shows it. The routine gate is not the engine's to know:
+    // it stays "not required" unless a decorator fills it in (MainWindow::setViewModelDecorator).
+    static MainViewModel fromEngine(const SessionEngine& engine);
+};
+
+// "MM:SS" of max(0, seconds): minutes not capped, both parts at least two digits.
+QString formatMinutesSeconds(std::int64_t seconds);
+
+// The label of the start button before the day starts: "Start day (55 minutes)",
+// "Start day (1 minute)", "Start day (0.1 minutes)".
+QString startDayLabel(double sittingIntervalMinutes);
+
+// What the main window's controls ask for. The app wires them to the engine, the window
+// manager and strict mode; any left empty does nothing.
+struct MainWindowActions {
+    std::function<void()> startDay;
+    // "Start break now" runs this only when isManualBreakAvailable (asked at the moment of the
+    // click; without it, the last redraw's manualBreakStartAvailable) says yes.
+    std::function<void()> startBreakNow;
+    std::function<bool()> isManualBreakAvailable;
+    std::function<void()> resumeWork;
+    // A completed hold on Quit, with "stop-button-hold-pointer" or "stop-button-hold-keyboard".
+    std::function<void(const QString& source)> requestQuit;
+    std::function<void()> openSettings;
+    std::function<void()> openStats;
+    // "about", "privacy", "data", "terms" or "contact".
+    std::function<void(const QString& section)> openLegal;
+    std::function<void()> enterCompactMode;
+    std::function<void()> leaveCompactMode;
+    // The primary button went down on the compact timer's surface: move the window with the
+    // pointer.
+    std::function<void()> startDrag;
+    // Every key press in the window, before anything else sees it; true swallows the key.
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)> strictKey;
+    // A context menu is requested anywhere in the window; true refuses it.
+    std::function<bool()> contextMenuRequest;
+};
+
+// The containers of the "Guided routines" section of the break screen. The routine player and
+// the voice guidance fill and drive them; the window only lays them out.
+struct BreakRoutineElements {
+    QFrame* section = nullptr;               // break-routines
+    QPushButton* eyesButton = nullptr;       // routine-eyes-btn
+    QPushButton* hydrationButton = nullptr;  // routine-hydration-btn
+    QPushButton* mobilityButton = nullptr;   // routine-mobility-btn
+    QLabel* status = nullptr;                // break-routine-status
+    QFrame* card = nullptr;                  // break-routine-card, hidden, empty QVBoxLayout
+    QFrame* gate = nullptr;                  // break-routine-gate, hidden, empty QVBoxLayout
+    QPushButton* readAloudButton = nullptr;  // read-break-guidance-btn
+    QLabel* voiceStatus = nullptr;           // break-voice-status
+};
+
+// The main window's page: the sitting screen (full layout or the compact timer), the break
+// screen, the session warning line and the quit confirmation. It holds no session logic: every
+// redraw is drawn from the view model, and every control forwards to MainWindowActions.
+class MainWindow : public QWidget, public SessionView {
+    Q_OBJECT
+public:
+    static constexpr qint64 kHoldToQuitMs = 2000;
+    static constexpr qint64 kHoldRefreshMs = 100;
+
+    MainWindow(host::Scheduler& scheduler, const host::Clock& clock, MainWindowActions actions,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // SessionView.
+    void render(const SessionEngine& engine) override;
+    void askQuitConfirmation(std::function<void(bool)> done) override;
+    void cancelHoldToQuit() override;
+    void setQuitEnabled(bool enabled) override;
+
+    // Redraws every element from the model.
+    void render(const MainViewModel& model);
+
+    // Completes the model built from the engine before each redraw (the quote's author, the
+    // routine gate).
+    using ViewModelDecorator = std::function<void(MainViewModel&)>;
+    void setViewModelDecorator(ViewModelDecorator decorator);
+
+    const MainViewModel& viewModel() const { return m_model; }
+    bool isHoldingToQuit() const { return m_holdStartedAtMs >= 0; }
+    bool isQuitConfirmationOpen() const;
+    // Whether the compact controls are drawn and take input (pointer over the window or focus
+    // inside it).
+    bool areCompactControlsRevealed() const { return m_controlsRevealed; }
+
+    const BreakRoutineElements& routineElements() const { return m_routines; }
+    QFrame* routinesSection() const { return m_routines.section; }
+    const ui::ConfirmDialogElements& quitConfirmElements() const { return m_quitDialog; }
+
+signals:
+    // A text was announced politely to assistive technology (it is also reported to the
+    // platform's accessibility as a name change of the element).
+    void politelyAnnounced(QWidget* element, const QString& text);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildPage();
+    QWidget* buildSittingScreen();
+    QWidget* buildBreakScreen();
+    void buildQuitConfirmation();
+    QPushButton* makeButton(QWidget* parent, const char* id, const QString& text,
+                            const char* styleClass);
+
+    void applyTheme(const MainViewModel& model, bool compactDrawn);
+    void applyTimerColor(const MainViewModel& model);
+    void applyCompactLayout(bool compact);
+    void renderSitting(const MainViewModel& model);
+    void renderBreak(const MainViewModel& model);
+    void setReminderText(const QString& text);
+    void layoutCompactControls();
+    void updateControlsRevealed();
+    void updateBreakColumns();
+    void fitBreakTimer();
+
+    // Hold-to-quit on the Quit button.
+    bool handleStopButtonEvent(QEvent* event);
+    void startHoldToQuit(const QString& source);
+    void refreshHoldLabel();
+    void completeHoldToQuit();
+
+    bool handleWindowEvent(QWidget* target, QEvent* event);
+    bool isDragSurface(QWidget* target) const;
+
+    host::Scheduler& m_scheduler;
+    const host::Clock& m_clock;
+    MainWindowActions m_actions;
+    ViewModelDecorator m_decorator;
+    MainViewModel m_model;
+    bool m_rendered = false;
+    bool m_compactDrawn = false;
+    bool m_darkSurface = false;
+    QString m_timerColor;
+
+    // Page.
+    QWidget* m_content = nullptr;
+    QWidget* m_warningBar = nullptr;
+    QLabel* m_sessionWarning = nullptr;
+
+    // Sitting screen.
+    QWidget* m_sittingScreen = nullptr;
+    QVBoxLayout* m_sittingLayout = nullptr;
+    QWidget* m_topBar = nullptr;
+    QLabel* m_logoDark = nullptr;
+    QLabel* m_logoWhite = nullptr;
+    QPushButton* m_statsButton = nullptr;
+    QPushButton* m_settingsButton = nullptr;
+    QPushButton* m_compactButton = nullptr;
+    QLabel* m_sittingHeadline = nullptr;
+    QFrame* m_timerCard = nullptr;
+    QVBoxLayout* m_timerCardLayout = nullptr;
+    QLabel* m_sittingTimer = nullptr;
+    QWidget* m_sittingProgress = nullptr;
+    QLabel* m_reminder = nullptr;
+    QWidget* m_mainActions = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QPushButton* m_startBreakNowButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QWidget* m_footer = nullptr;
+    QPushButton* m_compactStartButton = nullptr;
+    QPushButton* m_compactBreakButton = nullptr;
+    QPushButton* m_expandButton = nullptr;
+
+    // Break screen.
+    QWidget* m_breakScreen = nullptr;
+    QScrollArea* m_breakScroll = nullptr;
+    QBoxLayout* m_breakColumns = nullptr;
+    QFrame* m_breakTimerCard = nullptr;
+    QLabel* m_breakTimer = nullptr;
+    QWidget* m_breakProgress = nullptr;
+    QLabel* m_breakEnforcedTimer = nullptr;
+    QLabel* m_motivationMessage = nullptr;
+    QLabel* m_motivationAttribution = nullptr;
+    QPushButton* m_resumeButton = nullptr;
+    BreakRoutineElements m_routines;
+
+    ui::ConfirmDialogElements m_quitDialog;
+
+    // Hold-to-quit.
+    qint64 m_holdStartedAtMs = -1;
+    QString m_holdSource;
+    host::TimerId m_holdRefreshTimer = 0;
+    host::TimerId m_holdDoneTimer = 0;
+
+    // Compact controls.
+    bool m_pointerInside = false;
+    bool m_controlsRevealed = false;
+
+    // A key press that strict mode already swallowed at its shortcut check.
+    int m_swallowedKey = 0;
+};
+
+}  // namespace quorvel::session

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+// The look of the main window: its style sheet, its base font and the few colours the page
+// paints itself (the page background and the compact card, which style sheets cannot draw on a
+// window with a transparent background).
+//
+// Style classes used by the sheet, all boolean properties on widgets:
+//   on the page root "main-root": theme-light, theme-dark, compact-mode, dialog-open and
+//     dark-surface (dark colours in force: the dark theme outside the compact timer);
+//   on buttons: btn-primary, btn-secondary, btn-danger, btn-ghost, btn-link, btn-chip,
+//     is-active (a selected routine), is-holding (the Quit button during a hold), danger (the
+//     confirm button of a dialog).
+namespace quorvel::session::theme {
+
+// Base font size of the page in pixels; the compact timer is 1.16 and the compact reminder
+// 0.74 times this size.
+inline constexpr int kBaseFontPx = 15;
+
+// The page's base font: a clean sans serif that exists on the platforms the app runs on.
+QFont baseFont();
+
+// The style sheet of the main window page.
+QString mainWindowStyleSheet();
+
+// Page backgrounds. During a break the page paints a soft vertical gradient from `top` to
+// `bottom`; while sitting it is the plain `top` colour.
+struct Backdrop {
+    QColor top;
+    QColor bottom;
+};
+Backdrop sittingBackdrop(bool dark);
+Backdrop breakBackdrop(bool dark);
+
+// The rounded card behind the compact timer: always light, slightly translucent so the desktop
+// shows through at the edges.
+QColor compactCardFill();
+QColor compactCardBorder();
+
+// Accent colours of the brand.
+QColor accent();      // #14b8a6
+QColor accentDeep();  // #0f766e
+
+// The colour used for a timer line when the stored colour is not of the form #RRGGBB.
+QString fallbackTimerColor();
+
+}  // namespace quorvel::session::theme

@@ -1,0 +1,209 @@
+#pragma once
+
+#include "host/clock.h"
+#include "host/event_bus.h"
+#include "host/window_system.h"
+#include "model/preferences.h"
+#include "model/stats.h"
+#include "session/session_ports.h"
+
+#include <QLoggingCategory>
+#include <QPoint>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <optional>
+
+// Window management of the main window: the compact timer, the full-screen break state and the
+// enforcer that keeps it, one overlay on every other monitor during a break, the settings,
+// statistics and information windows, dragging, and the preparation for exit.
+//
+// Every single window request is best effort: a failure is logged as
+// "[window] <operation> failed <error>" and the flow goes on with the next request.
+namespace quorvel::session {
+
+class SessionEngine;
+
+// What the window manager reads from the session and the one thing it writes back (the compact
+// flag, which the engine owns). Unset members read as "sitting, not compact, no reminder, default
+// records" and write nothing.
+struct SessionAccess {
+    std::function<bool()> isBreak;
+    std::function<bool()> isCompactMode;
+    std::function<void(bool)> setCompactMode;
+    // An upcoming-break reminder text is showing.
+    std::function<bool()> isReminderShowing;
+    std::function<const model::Preferences&()> preferences;
+    std::function<const model::StatsRecord&()> stats;
+    // Redraws the main window (the engine's refreshView).
+    std::function<void()> redraw;
+
+    // Everything read from and written to the engine.
+    static SessionAccess of(SessionEngine& engine);
+};
+
+class WindowManager final : public SessionWindows {
+public:
+    static constexpr int kCompactWidth = 280;
+    static constexpr int kCompactHeight = 112;
+    static constexpr int kCompactReminderHeight = 152;
+    static constexpr int kCompactMargin = 12;
+    static constexpr qint64 kHeightAnimationMs = 180;
+    static constexpr qint64 kHeightAnimationStepMs = 16;
+    static constexpr qint64 kEnforcerPeriodMs = 1000;
+    static constexpr qint64 kDrainPollMs = 25;
+    static constexpr qint64 kDrainLimitMs = 1500;
+    static constexpr qint64 kFullscreenPollMs = 20;
+    static constexpr qint64 kFullscreenLimitMs = 600;
+
+    WindowManager(host::WindowSystem& windows, host::Scheduler& scheduler, const host::Clock& clock,
+                  host::EventBus* bus);
+    ~WindowManager() override;
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    void setSession(SessionAccess session) { m_session = std::move(session); }
+
+    // "break-overlay-" + x + "_" + y + "_" + width + "x" + height of the monitor.
+    static QString overlayLabel(const host::Monitor& monitor);
+    // Top-right corner of the monitor's full area, 12 pixels in from both edges.
+    static QPoint compactPosition(const host::Monitor& monitor);
+
+    // Compact mode. Entering (while sitting, once) keeps the window's place, size and maximised
+    // state and shrinks it to a 280 × 112 frameless, always-on-top timer in the top-right corner
+    // of its monitor; leaving puts all of that back. Both redraw the main window afterwards.
+    void enterCompactMode() override;
+    void leaveCompactMode();
+    void applyCompactWindowMode() override;
+    // After every redraw: grows the compact timer to 152 pixels while a reminder shows and back
+    // to 112 when it is gone. During a break the full-screen window is left alone.
+    void adjustCompactHeight() override;
+    // Eases the compact height to `target` over 180 ms. Any newer request or compact layout
+    // stops a running animation where it is; compactHeight() follows every frame.
+    void animateCompactHeight(int target);
+    // Brings a compact window that lies entirely off every monitor back to a corner.
+    void keepCompactVisible() override;
+
+    // Break state. The enforcer applies the break window state and syncs the overlays at once
+    // and then every second while the session is in a break. Leaving the break waits for a
+    // running pass, restores the main window's frame and closes the overlays; a compact layout
+    // asked for afterwards runs once that has finished.
+    void startBreakEnforcer() override;
+    void stopBreakEnforcer() override;
+    bool isBreakEnforcerRunning() const override { return m_enforcerTimer != 0; }
+    void applyBreakWindowState() override;
+    void exitBreakWindowState() override;
+    void syncBreakOverlays();
+    void closeBreakOverlays() override;
+
+    // Auxiliary windows, sized from the main window's monitor. An open settings window is only
+    // focused; open statistics and information windows are resized and focused. Statistics get
+    // the preferences and statistics, information the preferences and the section.
+    void openSettingsWindow();
+    void closeSettingsWindow() override;
+    void openStatsWindow();
+    // `section`: "about", "privacy", "data", "terms" or "contact".
+    void openLegalWindow(const QString& section);
+
+    // Moves the main window with the pointer.
+    void startDragging();
+    void prepareForExit() override;
+    host::Status closeMainWindow() override;
+
+    // State, for the view and tests.
+    int compactHeight() const { return m_compactHeight; }
+    bool isCompactReminderExpanded() const { return m_compactReminderExpanded; }
+    bool hasCompactGeometry() const { return m_compactGeometry.has_value(); }
+    const QSet<QString>& pendingOverlayLabels() const { return m_pendingOverlays; }
+    const QSet<QString>& preparedOverlayLabels() const { return m_preparedOverlays; }
+
+private:
+    // The main window before compact mode; a value that could not be read stays empty.
+    struct CompactGeometry {
+        std::optional<QPoint> position;
+        std::optional<QSize> size;
+        bool wasMaximized = false;
+    };
+    // A running compact height animation.
+    struct Animation {
+        quint64 generation = 0;
+        int start = 0;
+        int target = 0;
+        qint64 startedAt = 0;
+        int lastHeight = 0;
+    };
+    // A step of a main-window flow; it calls `done` exactly once, now or later.
+    using FlowStep = std::function<void(std::function<void()> done)>;
+
+    bool isBreak() const;
+    bool isCompact() const;
+    void setCompact(bool on);
+    void redraw();
+
+    // Flows that may wait (for the window to leave full-screen, for an enforcer pass) run one
+    // after another, so a later request never overtakes an earlier one half-way.
+    void runInOrder(FlowStep step);
+    void runNextFlow();
+
+    void restoreWindowAfterCompactMode(std::optional<CompactGeometry> geometry,
+                                       std::function<void()> done);
+    void leaveFullscreenVerified(const QString& label, const QString& context,
+                                 std::function<void()> done);
+    void pollFullscreen(const QString& label, const QString& context, qint64 startedAt,
+                        std::function<void()> done);
+    void waitForEnforcerPass(std::function<void()> done);
+    void restoreAfterBreak(std::function<void()> done);
+    void runEnforcerPass();
+    bool enforcerPassWanted() const;
+    void animationStep();
+
+    void createOverlay(const QString& label);
+    void prepareOverlay(const QString& label, const host::Monitor& monitor);
+    void closeOverlay(const QString& label);
+
+    // The size of the monitor the main window is on, 1920 × 1080 when none is reported.
+    QSize mainMonitorSize();
+    // Opens the auxiliary window, or resizes (when `resizeWhenOpen`) and focuses an open one.
+    // False when a new window could not be created.
+    bool openAuxiliary(const host::WindowSpec& spec, bool resizeWhenOpen,
+                       const QLoggingCategory& area);
+    void emitOrSkip(const QString& label, const QString& event, const Json& payload,
+                    const QLoggingCategory& area, const char* skipped);
+
+    // Logs a failed request; returns whether it succeeded.
+    bool request(const QString& operation, const host::Status& status) const;
+    template <typename T>
+    std::optional<T> query(const QString& operation, const host::Result<T>& result) const;
+
+    void cancelTimer(host::TimerId& id);
+
+    host::WindowSystem& m_windows;
+    host::Scheduler& m_scheduler;
+    const host::Clock& m_clock;
+    host::EventBus* m_bus;
+    SessionAccess m_session;
+    bool m_fallbackCompact = false;
+
+    // Compact mode.
+    std::optional<CompactGeometry> m_compactGeometry;
+    int m_compactHeight = kCompactHeight;
+    quint64 m_resizeGeneration = 0;
+    bool m_compactReminderExpanded = false;
+    std::optional<Animation> m_animation;
+    host::TimerId m_animationTimer = 0;
+
+    // Break state.
+    host::TimerId m_enforcerTimer = 0;
+    bool m_enforcerBusy = false;
+    host::TimerId m_drainTimer = 0;
+    host::TimerId m_fullscreenTimer = 0;
+    QSet<QString> m_pendingOverlays;
+    QSet<QString> m_preparedOverlays;
+
+    std::deque<FlowStep> m_flows;
+    bool m_flowRunning = false;
+};
+
+}  // namespace quorvel::session
