@@ -174,6 +174,10 @@ void SessionEngine::start(std::function<void()> done) {
         if (!m_premiumOnboardingCompleted && m_ports.onboarding) m_ports.onboarding->open(false);
         m_ready = true;
         saveState();
+        if (m_startDayPending) {
+            m_startDayPending = false;
+            startDay();
+        }
         if (done) done();
     });
 }
@@ -181,6 +185,11 @@ void SessionEngine::start(std::function<void()> done) {
 // ---- phases ----------------------------------------------------------------------------------
 
 void SessionEngine::startDay() {
+    if (!m_ready) {
+        // The document is still loading; the day starts as soon as it is in.
+        m_startDayPending = true;
+        return;
+    }
     if (m_hasStartedDay) return;
     if (m_ports.onboarding && m_ports.onboarding->isOpen()) return;
     m_hasStartedDay = true;

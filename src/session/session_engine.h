@@ -201,6 +201,7 @@ private:
     host::TimerId m_heartbeatTimer = 0;
     host::TimerId m_autosaveTimer = 0;
     bool m_ready = false;
+    bool m_startDayPending = false;
 };
 
 }  // namespace quorvel::session

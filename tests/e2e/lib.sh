@@ -96,3 +96,6 @@ e2e_wait_for() {
   done
   return 1
 }
+
+# e2e_state_is PYTHON_EXPR VALUE: the expression over the state document prints VALUE.
+e2e_state_is() { [ "$(e2e_state_field "$1" 2>/dev/null)" = "$2" ]; }

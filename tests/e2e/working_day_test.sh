@@ -39,7 +39,7 @@ e2e_ui wait-label 'Next break in 00:0' 10 >/dev/null || fail "no sitting countdo
 e2e_wait_for 20 geometry_is "0 0 1920 1080" || fail "break window at $(geometry)"
 wm_state | grep -q _NET_WM_STATE_FULLSCREEN || fail "break is not full-screen: $(wm_state)"
 wm_state | grep -q _NET_WM_STATE_ABOVE || fail "break is not on top: $(wm_state)"
-e2e_wait_for 10 test "$(e2e_state_field 'd["session"]["lastKnownState"]')" = break \
+e2e_wait_for 10 e2e_state_is 'd["session"]["lastKnownState"]' break \
   || fail "state.json does not say break"
 [ "$(e2e_state_field 'd["stats"]["totalBreaksStarted"]')" = 1 ] || fail "break not counted as started"
 

@@ -407,6 +407,20 @@ TEST_F(EngineTest, AForceQuitDuringABreakIsReportedAtTheNextStartOnly) {
     EXPECT_TRUE(engine->sessionWarningText().isEmpty());
 }
 
+TEST_F(EngineTest, StartDayPressedWhileTheDocumentLoadsStartsTheDayOnceLoaded) {
+    writeState(completedState("{}"));
+    engine = std::make_unique<SessionEngine>(clock, clock,
+                                             host::BridgeClient(&bridge, QStringLiteral("main")),
+                                             &bus, true);
+    engine->setPorts({&view, &windows, &routines, nullptr, &onboarding, &tones, &motivation});
+    engine->start();
+    engine->startDay();  // before the load reply has arrived
+    EXPECT_FALSE(engine->hasStartedDay());
+    settle();
+    EXPECT_TRUE(engine->hasStartedDay());
+    EXPECT_EQ(engine->remainingSeconds(), 55 * 60);
+}
+
 TEST_F(EngineTest, FirstRunOpensTheWizardWhichBlocksStartDay) {
     startEngine();
     EXPECT_EQ(onboarding.opens, QList<bool>{false});

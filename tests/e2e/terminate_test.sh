@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Ending the app from outside (SIGTERM) during a break saves the state as it stands, so the break
+# is recorded as force-quit, and exits 0; the next start reports it once.
+source "$(dirname "$0")/lib.sh"
+APP=$1
+
+e2e_start_display 1920x1080 wm
+e2e_start_accessibility
+STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
+mkdir -p "$STATE_DIR"
+echo '{"preferences": {"sittingIntervalMinutes": 0.1}, "session": {"premiumOnboardingCompleted": true}}' \
+  >"$STATE_DIR/state.json"
+
+"$APP" >"$E2E_TMP/app.log" 2>&1 &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
+e2e_ui press 'Start day (*' || fail "no Start day button"
+e2e_wait_for 20 e2e_state_is 'd["session"]["lastKnownState"]' break \
+  || fail "no break began"
+
+kill -TERM "$APP_PID"
+rc=0; wait "$APP_PID" || rc=$?
+[ "$rc" = 0 ] || fail "exit code $rc after SIGTERM"
+[ "$(e2e_state_field 'd["session"]["wasForceQuitDuringBreak"]')" = True ] || fail "break not recorded as force-quit"
+
+# The next start shows the notice once.
+"$APP" >"$E2E_TMP/app2.log" 2>&1 &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+e2e_ui wait-label 'Last session ended during a break.' 20 >/dev/null || fail "no force-quit notice"
+kill -INT "$APP_PID"
+rc=0; wait "$APP_PID" || rc=$?
+[ "$rc" = 0 ] || fail "exit code $rc after SIGINT"
+[ "$(e2e_state_field 'd["session"]["wasForceQuitDuringBreak"]')" = False ] || fail "notice would show again"
+echo "terminate: ok"
