@@ -41,13 +41,13 @@ void Application::registerPages() {
         return m_mainWindow;
     });
     m_windows->registerPage(QStringLiteral("break-overlay.html"),
-                            [this](const host::WindowSpec& spec) {
+                            [this](const host::WindowSpec& def) {
                                 return new session::BreakOverlayPage(
-                                    host::BridgeClient(m_bridge.get(), spec.label), m_clock);
+                                    host::BridgeClient(m_bridge.get(), def.label), m_clock);
                             });
     for (const char* page : {"settings.html", "stats.html", "legal.html"}) {
-        m_windows->registerPage(QString::fromLatin1(page), [this](const host::WindowSpec& spec) {
-            return new session::AuxiliaryPage(*m_windows, spec);
+        m_windows->registerPage(QString::fromLatin1(page), [this](const host::WindowSpec& def) {
+            return new session::AuxiliaryPage(*m_windows, def);
         });
     }
 }

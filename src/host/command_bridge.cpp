@@ -74,15 +74,15 @@ QString CommandBridge::decodeArguments(const QString& name, const Json& args) co
         return QStringLiteral("invalid args for command ") + name +
                QStringLiteral(": the arguments must be an object");
     }
-    for (const ArgSpec& spec : it->args) {
-        const std::string key = spec.name.toStdString();
+    for (const ArgSpec& def : it->args) {
+        const std::string key = def.name.toStdString();
         if (!args.is_object() || !args.contains(key)) {
-            return QStringLiteral("invalid args `") + spec.name + QStringLiteral("` for command `") +
-                   name + QStringLiteral("`: missing required key ") + spec.name;
+            return QStringLiteral("invalid args `") + def.name + QStringLiteral("` for command `") +
+                   name + QStringLiteral("`: missing required key ") + def.name;
         }
-        if (!matches(args.at(key), spec.type)) {
-            return QStringLiteral("invalid args `") + spec.name + QStringLiteral("` for command `") +
-                   name + QStringLiteral("`: expected ") + typeName(spec.type);
+        if (!matches(args.at(key), def.type)) {
+            return QStringLiteral("invalid args `") + def.name + QStringLiteral("` for command `") +
+                   name + QStringLiteral("`: expected ") + typeName(def.type);
         }
     }
     return {};

@@ -81,52 +81,52 @@ QStringList QtWindowSystem::labels() const {
 
 bool QtWindowSystem::exists(const QString& label) const { return find(label) != nullptr; }
 
-Status QtWindowSystem::createWindow(const WindowSpec& spec) {
-    if (spec.label.isEmpty()) return Status::failure(QStringLiteral("a window needs a label"));
-    if (exists(spec.label)) {
-        return Status::failure(QStringLiteral("a window with the label ") + spec.label +
+Status QtWindowSystem::createWindow(const WindowSpec& def) {
+    if (def.label.isEmpty()) return Status::failure(QStringLiteral("a window needs a label"));
+    if (exists(def.label)) {
+        return Status::failure(QStringLiteral("a window with the label ") + def.label +
                                QStringLiteral(" already exists"));
     }
-    const auto factory = m_pages.constFind(spec.page);
+    const auto factory = m_pages.constFind(def.page);
     if (factory == m_pages.constEnd()) {
-        return Status::failure(QStringLiteral("no page named ") + spec.page);
+        return Status::failure(QStringLiteral("no page named ") + def.page);
     }
-    QWidget* w = (*factory)(spec);
-    if (!w) return Status::failure(QStringLiteral("the page could not be created: ") + spec.page);
+    QWidget* w = (*factory)(def);
+    if (!w) return Status::failure(QStringLiteral("the page could not be created: ") + def.page);
 
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setProperty(kLabelProperty, spec.label);
-    w->setWindowTitle(spec.title);
-    if (spec.transparent) {
+    w->setProperty(kLabelProperty, def.label);
+    w->setWindowTitle(def.title);
+    if (def.transparent) {
         w->setAttribute(Qt::WA_TranslucentBackground);
     }
-    w->setAttribute(Qt::WA_ShowWithoutActivating, !spec.focused);
+    w->setAttribute(Qt::WA_ShowWithoutActivating, !def.focused);
 
     Entry entry;
     entry.widget = w;
-    entry.spec = spec;
-    entry.fixedLogicalSize = spec.innerSize;
-    m_windows.insert(spec.label, entry);
-    Entry& stored = *find(spec.label);
+    entry.def = def;
+    entry.fixedLogicalSize = def.innerSize;
+    m_windows.insert(def.label, entry);
+    Entry& stored = *find(def.label);
 
     applyFlags(stored);
-    w->resize(spec.innerSize);
+    w->resize(def.innerSize);
     applySizePolicy(stored);
 
-    if (spec.position) {
-        w->move(scaled(*spec.position, 1.0 / ratio(w)));
-    } else if (spec.centered) {
+    if (def.position) {
+        w->move(scaled(*def.position, 1.0 / ratio(w)));
+    } else if (def.centered) {
         QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen) screen = QGuiApplication::primaryScreen();
         if (screen) {
             QRect area = screen->availableGeometry();
-            w->move(area.center() - QPoint(spec.innerSize.width() / 2, spec.innerSize.height() / 2));
+            w->move(area.center() - QPoint(def.innerSize.width() / 2, def.innerSize.height() / 2));
         }
     }
-    if (spec.fullscreen) w->setWindowState(w->windowState() | Qt::WindowFullScreen);
+    if (def.fullscreen) w->setWindowState(w->windowState() | Qt::WindowFullScreen);
 
     w->installEventFilter(this);
-    const QString label = spec.label;
+    const QString label = def.label;
     connect(w, &QObject::destroyed, this, [this, label, w]() {
         auto it = m_windows.find(label);
         if (it != m_windows.end() && (it->widget.isNull() || it->widget.data() == w)) {
@@ -135,9 +135,9 @@ Status QtWindowSystem::createWindow(const WindowSpec& spec) {
         }
     });
 
-    if (spec.visible) {
+    if (def.visible) {
         w->show();
-        if (spec.focused) {
+        if (def.focused) {
             w->raise();
             w->activateWindow();
         }
@@ -148,7 +148,7 @@ Status QtWindowSystem::createWindow(const WindowSpec& spec) {
 
 void QtWindowSystem::applyFlags(Entry& entry) {
     QWidget* w = entry.widget;
-    const WindowSpec& s = entry.spec;
+    const WindowSpec& s = entry.def;
     Qt::WindowFlags flags = s.skipTaskbar ? Qt::Tool : Qt::Window;
     if (!s.decorations) {
         flags |= Qt::FramelessWindowHint;
@@ -181,19 +181,19 @@ void QtWindowSystem::applySizePolicy(Entry& entry) {
         w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         return;
     }
-    if (!entry.spec.resizable) {
+    if (!entry.def.resizable) {
         w->setMinimumSize(entry.fixedLogicalSize);
         w->setMaximumSize(entry.fixedLogicalSize);
         return;
     }
-    w->setMinimumSize(entry.spec.minimumSize.value_or(QSize(0, 0)));
-    w->setMaximumSize(entry.spec.maximumSize.value_or(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+    w->setMinimumSize(entry.def.minimumSize.value_or(QSize(0, 0)));
+    w->setMaximumSize(entry.def.maximumSize.value_or(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
 }
 
 Status QtWindowSystem::show(const QString& label) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    e->spec.visible = true;
+    e->def.visible = true;
     e->widget->show();
     return Status::success();
 }
@@ -201,7 +201,7 @@ Status QtWindowSystem::show(const QString& label) {
 Status QtWindowSystem::hide(const QString& label) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    e->spec.visible = false;
+    e->def.visible = false;
     e->widget->hide();
     return Status::success();
 }
@@ -229,7 +229,7 @@ Status QtWindowSystem::setFocus(const QString& label) {
 Status QtWindowSystem::setTitle(const QString& label, const QString& title) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    e->spec.title = title;
+    e->def.title = title;
     e->widget->setWindowTitle(title);
     return Status::success();
 }
@@ -238,7 +238,7 @@ Status QtWindowSystem::setTitle(const QString& label, const QString& title) {
     Status QtWindowSystem::method(const QString& label, bool on) { \
         Entry* e = find(label);                                    \
         if (!e) return missing(label);                             \
-        e->spec.field = on;                                        \
+        e->def.field = on;                                        \
         applyFlags(*e);                                            \
         return Status::success();                                  \
     }
@@ -254,11 +254,11 @@ QUORVEL_FLAG_SETTER(setSkipTaskbar, skipTaskbar)
 Status QtWindowSystem::setResizable(const QString& label, bool on) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    if (!on && e->spec.resizable && !(e->widget->windowState() &
+    if (!on && e->def.resizable && !(e->widget->windowState() &
                                        (Qt::WindowFullScreen | Qt::WindowMaximized))) {
         e->fixedLogicalSize = e->widget->size();
     }
-    e->spec.resizable = on;
+    e->def.resizable = on;
     applySizePolicy(*e);
     return Status::success();
 }
@@ -266,7 +266,7 @@ Status QtWindowSystem::setResizable(const QString& label, bool on) {
 Status QtWindowSystem::setFullscreen(const QString& label, bool on) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    e->spec.fullscreen = on;
+    e->def.fullscreen = on;
     QWidget* w = e->widget;
     Qt::WindowStates states = w->windowState();
     if (on) {
@@ -299,7 +299,7 @@ Status QtWindowSystem::unmaximize(const QString& label) {
 Status QtWindowSystem::minimize(const QString& label) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    if (!e->spec.minimizable) return Status::failure(QStringLiteral("window is not minimisable"));
+    if (!e->def.minimizable) return Status::failure(QStringLiteral("window is not minimisable"));
     e->widget->setWindowState(e->widget->windowState() | Qt::WindowMinimized);
     return Status::success();
 }
@@ -357,7 +357,7 @@ void QtWindowSystem::rememberFrameMargins(const Entry& entry) const {
     const QWidget* w = entry.widget;
     const QRect frame = w->frameGeometry();
     const QRect inner = w->geometry();
-    if (!entry.spec.decorations || frame == inner) return;
+    if (!entry.def.decorations || frame == inner) return;
     auto it = m_windows.find(w->property(kLabelProperty).toString());
     if (it == m_windows.end()) return;
     it->frameMargins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
@@ -395,7 +395,7 @@ Status QtWindowSystem::setPosition(const QString& label, QPoint physical) {
     QWidget* w = e->widget;
     const QPoint logical = scaled(physical, 1.0 / ratio(w));
     rememberFrameMargins(*e);
-    if (!e->spec.decorations) {
+    if (!e->def.decorations) {
         // A window that just lost its frame can still be placed by the old frame margins with
         // move(); setGeometry() lands where asked.
         w->setGeometry(QRect(logical, w->size()));
@@ -427,7 +427,7 @@ Status QtWindowSystem::setSize(const QString& label, QSize physical) {
 Status QtWindowSystem::setMinimumSize(const QString& label, std::optional<QSize> logical) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    e->spec.minimumSize = logical;
+    e->def.minimumSize = logical;
     applySizePolicy(*e);
     return Status::success();
 }
@@ -435,7 +435,7 @@ Status QtWindowSystem::setMinimumSize(const QString& label, std::optional<QSize>
 Status QtWindowSystem::setMaximumSize(const QString& label, std::optional<QSize> logical) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    e->spec.maximumSize = logical;
+    e->def.maximumSize = logical;
     applySizePolicy(*e);
     return Status::success();
 }
@@ -497,7 +497,7 @@ bool QtWindowSystem::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Close: {
             Entry* e = find(label);
             if (!e || e->closingByRequest) return false;
-            bool allow = e->spec.closable;
+            bool allow = e->def.closable;
             if (allow && e->closeHandler) allow = e->closeHandler();
             if (!allow) {
                 event->ignore();

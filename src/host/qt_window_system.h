@@ -26,7 +26,7 @@ public:
 
     QStringList labels() const override;
     bool exists(const QString& label) const override;
-    Status createWindow(const WindowSpec& spec) override;
+    Status createWindow(const WindowSpec& def) override;
 
     Status show(const QString& label) override;
     Status hide(const QString& label) override;
@@ -81,7 +81,7 @@ protected:
 private:
     struct Entry {
         QPointer<QWidget> widget;
-        WindowSpec spec;  // the live flags, kept up to date by the setters
+        WindowSpec def;  // the live flags, kept up to date by the setters
         bool closingByRequest = false;
         CloseRequestHandler closeHandler;
         QSize fixedLogicalSize;

@@ -5,25 +5,25 @@
 namespace quorvel::host {
 
 WindowSpec mainWindowSpec() {
-    WindowSpec spec;
-    spec.label = QString::fromLatin1(kMainWindowLabel);
-    spec.page = QStringLiteral("index.html");
-    spec.title = QString::fromLatin1(kProductName);
-    spec.innerSize = QSize(760, 670);
-    spec.minimumSize = QSize(760, 670);
-    spec.maximumSize = QSize(760, 670);
-    spec.resizable = false;
-    spec.maximizable = false;
-    spec.minimizable = true;
-    spec.closable = true;
-    spec.decorations = true;
-    spec.transparent = true;
-    spec.alwaysOnTop = false;
-    spec.fullscreen = false;
-    spec.skipTaskbar = false;
-    spec.focused = true;
-    spec.visible = true;
-    return spec;
+    WindowSpec def;
+    def.label = QString::fromLatin1(kMainWindowLabel);
+    def.page = QStringLiteral("index.html");
+    def.title = QString::fromLatin1(kProductName);
+    def.innerSize = QSize(760, 670);
+    def.minimumSize = QSize(760, 670);
+    def.maximumSize = QSize(760, 670);
+    def.resizable = false;
+    def.maximizable = false;
+    def.minimizable = true;
+    def.closable = true;
+    def.decorations = true;
+    def.transparent = true;
+    def.alwaysOnTop = false;
+    def.fullscreen = false;
+    def.skipTaskbar = false;
+    def.focused = true;
+    def.visible = true;
+    return def;
 }
 
 }  // namespace quorvel::host

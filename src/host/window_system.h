@@ -82,7 +82,7 @@ public:
     // Windows by label.
     virtual QStringList labels() const = 0;
     virtual bool exists(const QString& label) const = 0;
-    virtual Status createWindow(const WindowSpec& spec) = 0;
+    virtual Status createWindow(const WindowSpec& def) = 0;
 
     virtual Status show(const QString& label) = 0;
     virtual Status hide(const QString& label) = 0;

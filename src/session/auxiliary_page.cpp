@@ -28,7 +28,7 @@ QPushButton#back-to-main-btn:hover { background: #f0fdfa; border-color: #14b8a6;
 
 }  // namespace
 
-AuxiliaryPage::AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec& spec,
+AuxiliaryPage::AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec& def,
                              QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("aux-page-root"));
@@ -38,7 +38,7 @@ AuxiliaryPage::AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(24);
     layout->addStretch(1);
-    auto* title = new QLabel(spec.title, this);
+    auto* title = new QLabel(def.title, this);
     title->setObjectName(QStringLiteral("aux-page-title"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -47,13 +47,13 @@ AuxiliaryPage::AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec
     layout->addWidget(m_back, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
-    m_dark = QUrlQuery(spec.query).queryItemValue(QStringLiteral("theme")) == QLatin1String("dark");
+    m_dark = QUrlQuery(def.query).queryItemValue(QStringLiteral("theme")) == QLatin1String("dark");
     ui::setClassFlag(this, "theme-dark", m_dark);
     ui::setClassFlag(this, "theme-light", !m_dark);
     ui::repolish(this, /*descendants=*/true);
 
     ui::returnToMainWindow(
-        {.button = m_back, .windows = windows, .thisLabel = spec.label, .source = spec.label});
+        {.button = m_back, .windows = windows, .thisLabel = def.label, .source = def.label});
 }
 
 void AuxiliaryPage::paintEvent(QPaintEvent*) {

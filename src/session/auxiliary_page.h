@@ -17,8 +17,8 @@ namespace quorvel::session {
 class AuxiliaryPage : public QWidget {
     Q_OBJECT
 public:
-    // `spec` is the window being created: its label, title and query.
-    AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec& spec,
+    // `def` is the window being created: its label, title and query.
+    AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec& def,
                   QWidget* parent = nullptr);
 
     QPushButton* backButton() const { return m_back; }

@@ -503,23 +503,23 @@ void WindowManager::syncBreakOverlays() {
 }
 
 void WindowManager::createOverlay(const QString& label) {
-    host::WindowSpec spec;
-    spec.label = label;
-    spec.title = QStringLiteral("Break");
-    spec.page = QStringLiteral("break-overlay.html");
-    spec.decorations = false;
-    spec.resizable = false;
-    spec.minimizable = false;
-    spec.maximizable = false;
-    spec.closable = false;
-    spec.alwaysOnTop = true;
-    spec.skipTaskbar = true;
-    spec.focused = false;
-    spec.visible = false;
-    spec.fullscreen = false;
+    host::WindowSpec def;
+    def.label = label;
+    def.title = QStringLiteral("Break");
+    def.page = QStringLiteral("break-overlay.html");
+    def.decorations = false;
+    def.resizable = false;
+    def.minimizable = false;
+    def.maximizable = false;
+    def.closable = false;
+    def.alwaysOnTop = true;
+    def.skipTaskbar = true;
+    def.focused = false;
+    def.visible = false;
+    def.fullscreen = false;
 
     m_pendingOverlays.insert(label);
-    const Status created = m_windows.createWindow(spec);
+    const Status created = m_windows.createWindow(def);
     m_pendingOverlays.remove(label);
     if (!created) {
         qCCritical(lcBreakOverlay).noquote()
@@ -567,17 +567,17 @@ QSize WindowManager::mainMonitorSize() {
     return kAssumedMonitorSize;
 }
 
-bool WindowManager::openAuxiliary(const host::WindowSpec& spec, bool resizeWhenOpen,
+bool WindowManager::openAuxiliary(const host::WindowSpec& def, bool resizeWhenOpen,
                                   const QLoggingCategory& area) {
-    const QString& label = spec.label;
+    const QString& label = def.label;
     if (m_windows.exists(label)) {
         if (resizeWhenOpen) {
-            request(label + QStringLiteral(".setSize"), m_windows.setSize(label, spec.innerSize));
+            request(label + QStringLiteral(".setSize"), m_windows.setSize(label, def.innerSize));
         }
         request(label + QStringLiteral(".setFocus"), m_windows.setFocus(label));
         return true;
     }
-    const Status created = m_windows.createWindow(spec);
+    const Status created = m_windows.createWindow(def);
     if (!created) {
         qCCritical(area).noquote()
             << QStringLiteral("failed to create ") + label + QStringLiteral(" window")
@@ -597,18 +597,18 @@ namespace {
 
 host::WindowSpec auxiliarySpec(const QString& label, const QString& title, const QString& page,
                                QSize size, QSize minimum) {
-    host::WindowSpec spec;
-    spec.label = label;
-    spec.title = title;
-    spec.page = page;
-    spec.innerSize = size;
-    spec.minimumSize = minimum;
-    spec.centered = true;
-    spec.resizable = true;
-    spec.maximizable = true;
-    spec.focused = true;
-    spec.visible = true;
-    return spec;
+    host::WindowSpec def;
+    def.label = label;
+    def.title = title;
+    def.page = page;
+    def.innerSize = size;
+    def.minimumSize = minimum;
+    def.centered = true;
+    def.resizable = true;
+    def.maximizable = true;
+    def.focused = true;
+    def.visible = true;
+    return def;
 }
 
 }  // namespace
@@ -633,10 +633,10 @@ void WindowManager::openStatsWindow() {
                      scaledExtent(monitor.height(), 0.74, 680, 920));
     const model::Preferences preferences =
         m_session.preferences ? m_session.preferences() : model::DEFAULT_PREFERENCES;
-    host::WindowSpec spec = auxiliarySpec(kStats, QStringLiteral("Quorvel Stats"),
+    host::WindowSpec def = auxiliarySpec(kStats, QStringLiteral("Quorvel Stats"),
                                           QStringLiteral("stats.html"), size, QSize(560, 620));
-    spec.query = QStringLiteral("theme=") + QString::fromStdString(preferences.appTheme);
-    openAuxiliary(spec, /*resizeWhenOpen=*/true, lcStats());
+    def.query = QStringLiteral("theme=") + QString::fromStdString(preferences.appTheme);
+    openAuxiliary(def, /*resizeWhenOpen=*/true, lcStats());
 
     emitOrSkip(kStats, QStringLiteral("preferences-updated"), model::toJson(preferences), lcStats(),
                "initial preferences emit skipped");
@@ -652,11 +652,11 @@ void WindowManager::openLegalWindow(const QString& section) {
                      scaledExtent(monitor.height(), 0.74, 700, 960));
     const model::Preferences preferences =
         m_session.preferences ? m_session.preferences() : model::DEFAULT_PREFERENCES;
-    host::WindowSpec spec = auxiliarySpec(kLegal, QStringLiteral("Quorvel Legal"),
+    host::WindowSpec def = auxiliarySpec(kLegal, QStringLiteral("Quorvel Legal"),
                                           QStringLiteral("legal.html"), size, QSize(600, 620));
-    spec.query = QStringLiteral("theme=") + QString::fromStdString(preferences.appTheme);
-    spec.fragment = section;
-    openAuxiliary(spec, /*resizeWhenOpen=*/true, lcLegal());
+    def.query = QStringLiteral("theme=") + QString::fromStdString(preferences.appTheme);
+    def.fragment = section;
+    openAuxiliary(def, /*resizeWhenOpen=*/true, lcLegal());
 
     emitOrSkip(kLegal, QStringLiteral("preferences-updated"), model::toJson(preferences), lcLegal(),
                "initial preferences emit skipped");

@@ -167,7 +167,7 @@ private:
     QSize mainMonitorSize();
     // Opens the auxiliary window, or resizes (when `resizeWhenOpen`) and focuses an open one.
     // False when a new window could not be created.
-    bool openAuxiliary(const host::WindowSpec& spec, bool resizeWhenOpen,
+    bool openAuxiliary(const host::WindowSpec& def, bool resizeWhenOpen,
                        const QLoggingCategory& area);
     void emitOrSkip(const QString& label, const QString& event, const Json& payload,
                     const QLoggingCategory& area, const char* skipped);

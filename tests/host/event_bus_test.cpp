@@ -12,9 +12,9 @@ using quorvel::testing::FakeWindowSystem;
 namespace {
 
 WindowSpec specFor(const QString& label) {
-    WindowSpec spec;
-    spec.label = label;
-    return spec;
+    WindowSpec def;
+    def.label = label;
+    return def;
 }
 
 TEST(EventBus, DeliversLaterOnlyToListenersOfThatWindowAndEvent) {

@@ -40,10 +40,10 @@ TEST_F(QtWindowSystemTest, MainWindowHasItsFixedDefinition) {
 }
 
 TEST_F(QtWindowSystemTest, UnknownPagesAndLabelsFailWithoutThrowing) {
-    WindowSpec spec;
-    spec.label = QStringLiteral("x");
-    spec.page = QStringLiteral("nowhere.html");
-    EXPECT_FALSE(windows.createWindow(spec));
+    WindowSpec def;
+    def.label = QStringLiteral("x");
+    def.page = QStringLiteral("nowhere.html");
+    EXPECT_FALSE(windows.createWindow(def));
     EXPECT_FALSE(windows.show(QStringLiteral("missing")));
     EXPECT_FALSE(windows.isFullscreen(QStringLiteral("missing")).ok());
     EXPECT_FALSE(windows.setSize(QStringLiteral("missing"), QSize(10, 10)));
@@ -113,9 +113,9 @@ TEST_F(QtWindowSystemTest, ReportsMonitors) {
 
 TEST(FakeWindowSystem, FailsChosenCallsAndRecordsEveryRequest) {
     FakeWindowSystem windows;
-    WindowSpec spec;
-    spec.label = QStringLiteral("main");
-    ASSERT_TRUE(windows.createWindow(spec));
+    WindowSpec def;
+    def.label = QStringLiteral("main");
+    ASSERT_TRUE(windows.createWindow(def));
     windows.failNext(QStringLiteral("setAlwaysOnTop"), QStringLiteral("denied"));
     windows.failAlways(QStringLiteral("setFocus:main"));
 
@@ -128,7 +128,7 @@ TEST(FakeWindowSystem, FailsChosenCallsAndRecordsEveryRequest) {
     EXPECT_EQ(windows.callsFor(QStringLiteral("main")),
               (QStringList{"createWindow(main)", "setAlwaysOnTop(main,true)",
                            "setAlwaysOnTop(main,true)", "setFocus(main)", "setFocus(main)"}));
-    EXPECT_TRUE(windows.window(QStringLiteral("main"))->spec.alwaysOnTop);
+    EXPECT_TRUE(windows.window(QStringLiteral("main"))->def.alwaysOnTop);
 }
 
 }  // namespace

@@ -150,13 +150,13 @@ TEST(AuxiliaryPage, ShowsItsTitleAndGoesBackToMain) {
     main.label = QStringLiteral("main");
     windows.addExisting(main);
     windows.window(QStringLiteral("main"))->minimized = true;
-    host::WindowSpec spec;
-    spec.label = QStringLiteral("stats");
-    spec.title = QStringLiteral("Quorvel Stats");
-    spec.query = QStringLiteral("theme=dark");
-    windows.addExisting(spec);
+    host::WindowSpec def;
+    def.label = QStringLiteral("stats");
+    def.title = QStringLiteral("Quorvel Stats");
+    def.query = QStringLiteral("theme=dark");
+    windows.addExisting(def);
 
-    AuxiliaryPage page(windows, spec);
+    AuxiliaryPage page(windows, def);
     auto* title = page.findChild<QLabel*>(QStringLiteral("aux-page-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("Quorvel Stats"));

@@ -150,21 +150,21 @@ TEST(WindowManagerOverlays, CoverEveryMonitorButTheMainWindowsOne) {
             const FakeWindowSystem::Window* w = s.windows.window(label);
             ASSERT_NE(w, nullptr) << label.toStdString();
             // Created hidden, unfocused, off the taskbar and without a frame ...
-            EXPECT_EQ(w->spec.title, "Break");
-            EXPECT_EQ(w->spec.page, "break-overlay.html");
-            EXPECT_FALSE(w->spec.visible);
-            EXPECT_FALSE(w->spec.focused);
-            EXPECT_FALSE(w->spec.fullscreen);
-            EXPECT_TRUE(w->spec.skipTaskbar);
+            EXPECT_EQ(w->def.title, "Break");
+            EXPECT_EQ(w->def.page, "break-overlay.html");
+            EXPECT_FALSE(w->def.visible);
+            EXPECT_FALSE(w->def.focused);
+            EXPECT_FALSE(w->def.fullscreen);
+            EXPECT_TRUE(w->def.skipTaskbar);
             // ... then put full-screen and on top over its monitor.
             EXPECT_TRUE(w->visible);
             EXPECT_TRUE(w->fullscreen);
-            EXPECT_TRUE(w->spec.alwaysOnTop);
-            EXPECT_FALSE(w->spec.decorations);
-            EXPECT_FALSE(w->spec.resizable);
-            EXPECT_FALSE(w->spec.minimizable);
-            EXPECT_FALSE(w->spec.maximizable);
-            EXPECT_FALSE(w->spec.closable);
+            EXPECT_TRUE(w->def.alwaysOnTop);
+            EXPECT_FALSE(w->def.decorations);
+            EXPECT_FALSE(w->def.resizable);
+            EXPECT_FALSE(w->def.minimizable);
+            EXPECT_FALSE(w->def.maximizable);
+            EXPECT_FALSE(w->def.closable);
             EXPECT_FALSE(w->focused);
             EXPECT_EQ(w->position, m.position);
             EXPECT_EQ(w->size, m.size);
@@ -242,7 +242,7 @@ TEST(WindowManagerOverlays, FailuresAreLoggedAndTheNextPassRetries) {
     EXPECT_TRUE(s.manager.pendingOverlayLabels().isEmpty()) << "a failed creation is not pending";
     // The failed full-screen request did not stop the rest: b is shown, on top and prepared.
     EXPECT_TRUE(s.windows.window(b)->visible);
-    EXPECT_TRUE(s.windows.window(b)->spec.alwaysOnTop);
+    EXPECT_TRUE(s.windows.window(b)->def.alwaysOnTop);
     EXPECT_TRUE(s.manager.preparedOverlayLabels().contains(b));
 
     s.time.advance(1000);
@@ -317,7 +317,7 @@ TEST(WindowManagerEnforcer, AFailedRequestIsLoggedAndTheRestStillApplies) {
     EXPECT_TRUE(s.log.contains("[window] maximize failed boom"));
     EXPECT_TRUE(s.main().fullscreen);
     EXPECT_TRUE(s.main().focused);
-    EXPECT_FALSE(s.main().spec.closable);
+    EXPECT_FALSE(s.main().def.closable);
     EXPECT_EQ(s.overlays(), QStringList{"break-overlay-1920_0_1920x1080"});
     EXPECT_TRUE(s.manager.isBreakEnforcerRunning());
 }
@@ -387,10 +387,10 @@ TEST(WindowManagerEnforcer, LeavingFullscreenIsVerified) {
         s.windows.failNext("setFullscreen:main");
         s.manager.exitBreakWindowState();
         s.time.advance(90);
-        EXPECT_FALSE(s.main().spec.closable);
+        EXPECT_FALSE(s.main().def.closable);
         s.main().fullscreen = false;
         s.time.advance(10);
-        EXPECT_TRUE(s.main().spec.closable);
+        EXPECT_TRUE(s.main().def.closable);
         EXPECT_EQ(s.count("setFullscreen(main,false)"), 1) << "no retry";
     }
     {
@@ -401,7 +401,7 @@ TEST(WindowManagerEnforcer, LeavingFullscreenIsVerified) {
         s.windows.failAlways("isFullscreen:main");
         s.manager.exitBreakWindowState();
         EXPECT_TRUE(s.log.contains("[window] exitBreakWindowState.isFullscreen failed boom"));
-        EXPECT_TRUE(s.main().spec.closable);
+        EXPECT_TRUE(s.main().def.closable);
     }
 }
 
@@ -421,7 +421,7 @@ TEST(WindowManagerEnforcer, ExitDuringARunningPassWaitsForThePass) {
 
         s.time.advance(25);
         EXPECT_FALSE(s.main().fullscreen);
-        EXPECT_TRUE(s.main().spec.closable);
+        EXPECT_TRUE(s.main().def.closable);
         EXPECT_TRUE(s.overlays().isEmpty()) << "the overlay prepared by the pass is closed";
         EXPECT_FALSE(s.log.contains("drain timed out"));
         s.time.advance(3000);
@@ -435,13 +435,13 @@ TEST(WindowManagerEnforcer, ExitDuringARunningPassWaitsForThePass) {
         QObject::connect(&s.windows, &FakeWindowSystem::windowCreated, [&s]() {
             s.manager.exitBreakWindowState();
             s.time.advance(1499);
-            EXPECT_FALSE(s.main().spec.closable);
+            EXPECT_FALSE(s.main().def.closable);
             s.time.advance(1);
         });
         s.startBreak();
         EXPECT_TRUE(
             s.log.contains("[window] break enforcer drain timed out; continuing break exit"));
-        EXPECT_TRUE(s.main().spec.closable);
+        EXPECT_TRUE(s.main().def.closable);
     }
 }
 
@@ -475,9 +475,9 @@ TEST(WindowManagerCompact, EnterAndLeaveRestoreTheWindow) {
     EXPECT_EQ(s.redraws, 2);
     EXPECT_EQ(s.main().size, QSize(760, 670));
     EXPECT_EQ(s.main().position, QPoint(200, 150));
-    EXPECT_TRUE(s.main().spec.decorations);
-    EXPECT_FALSE(s.main().spec.alwaysOnTop);
-    EXPECT_FALSE(s.main().spec.maximizable);
+    EXPECT_TRUE(s.main().def.decorations);
+    EXPECT_FALSE(s.main().def.alwaysOnTop);
+    EXPECT_FALSE(s.main().def.maximizable);
     EXPECT_FALSE(s.main().maximized);
     EXPECT_FALSE(s.manager.hasCompactGeometry());
 
@@ -557,7 +557,7 @@ TEST(WindowManagerCompact, GoesToTheTopRightCornerOfTheCurrentMonitor) {
         s.compact = true;
         s.manager.applyCompactWindowMode();
         EXPECT_EQ(s.windows.calls(), QStringList{"currentMonitor(main)"});
-        EXPECT_TRUE(s.main().spec.decorations);
+        EXPECT_TRUE(s.main().def.decorations);
     }
 }
 
@@ -766,17 +766,17 @@ TEST(WindowManagerAuxiliary, SizesFollowTheMainWindowsMonitor) {
             SCOPED_TRACE(e.label.toStdString());
             const FakeWindowSystem::Window* w = s.windows.window(e.label);
             ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->spec.title, e.title);
-            EXPECT_EQ(w->spec.page, e.page);
-            EXPECT_EQ(w->spec.query, e.query);
-            EXPECT_EQ(w->spec.fragment, e.fragment);
-            EXPECT_EQ(w->spec.innerSize, e.size);
-            EXPECT_EQ(w->spec.minimumSize, std::optional<QSize>(e.minimum));
-            EXPECT_TRUE(w->spec.centered);
-            EXPECT_TRUE(w->spec.resizable);
-            EXPECT_TRUE(w->spec.maximizable);
-            EXPECT_TRUE(w->spec.focused);
-            EXPECT_TRUE(w->spec.visible);
+            EXPECT_EQ(w->def.title, e.title);
+            EXPECT_EQ(w->def.page, e.page);
+            EXPECT_EQ(w->def.query, e.query);
+            EXPECT_EQ(w->def.fragment, e.fragment);
+            EXPECT_EQ(w->def.innerSize, e.size);
+            EXPECT_EQ(w->def.minimumSize, std::optional<QSize>(e.minimum));
+            EXPECT_TRUE(w->def.centered);
+            EXPECT_TRUE(w->def.resizable);
+            EXPECT_TRUE(w->def.maximizable);
+            EXPECT_TRUE(w->def.focused);
+            EXPECT_TRUE(w->def.visible);
         }
     }
 }
@@ -785,10 +785,10 @@ TEST(WindowManagerAuxiliary, AnOpenWindowIsFocusedOrResizedAndFocused) {
     Scene s;
     s.arrange({monitor(0, 0, 2560, 1440)}, 0);
     for (const char* label : {"settings", "stats", "legal"}) {
-        host::WindowSpec spec;
-        spec.label = QString::fromLatin1(label);
-        spec.innerSize = QSize(500, 500);
-        s.windows.addExisting(spec);
+        host::WindowSpec def;
+        def.label = QString::fromLatin1(label);
+        def.innerSize = QSize(500, 500);
+        s.windows.addExisting(def);
     }
     s.manager.openSettingsWindow();
     s.manager.openStatsWindow();
@@ -881,8 +881,8 @@ TEST(WindowManagerMainWindow, SettingsCloseDragAndExit) {
     EXPECT_TRUE(s.log.contains("[window] startDragging failed boom"));
 
     s.main().fullscreen = true;
-    s.main().spec.closable = false;
-    s.main().spec.alwaysOnTop = true;
+    s.main().def.closable = false;
+    s.main().def.alwaysOnTop = true;
     s.windows.clearCalls();
     s.manager.prepareForExit();
     EXPECT_EQ(s.windows.calls(), (QStringList{"setClosable(main,true)", "setFullscreen(main,false)",
@@ -955,7 +955,7 @@ TEST(WindowManagerWithEngine, ADayWithABreakOnTwoMonitors) {
     EXPECT_FALSE(s.main().fullscreen);
     EXPECT_EQ(s.main().size, QSize(280, 112));
     EXPECT_EQ(s.main().position, QPoint(1628, 12));
-    EXPECT_TRUE(s.main().spec.alwaysOnTop);
+    EXPECT_TRUE(s.main().def.alwaysOnTop);
 
     s.manager.leaveCompactMode();
     EXPECT_FALSE(engine.isCompactMode());

@@ -62,22 +62,22 @@ QStringList FakeWindowSystem::callsFor(const QString& label) const {
     return out;
 }
 
-void FakeWindowSystem::addExisting(const host::WindowSpec& spec) {
+void FakeWindowSystem::addExisting(const host::WindowSpec& def) {
     Window w;
-    w.spec = spec;
-    w.visible = spec.visible;
-    w.fullscreen = spec.fullscreen;
-    w.focused = spec.focused && spec.visible;
-    w.size = spec.innerSize;
-    w.position = spec.position.value_or(QPoint(100, 100));
+    w.def = def;
+    w.visible = def.visible;
+    w.fullscreen = def.fullscreen;
+    w.focused = def.focused && def.visible;
+    w.size = def.innerSize;
+    w.position = def.position.value_or(QPoint(100, 100));
     if (!m_monitors.isEmpty()) w.monitor = m_monitors.first();
-    m_windows.insert(spec.label, w);
-    m_windowOrder.append(spec.label);
+    m_windows.insert(def.label, w);
+    m_windowOrder.append(def.label);
 }
 
 bool FakeWindowSystem::userRequestsClose(const QString& label) {
     Window* w = window(label);
-    if (!w || !w->spec.closable) return false;
+    if (!w || !w->def.closable) return false;
     if (w->closeHandler && !w->closeHandler()) return false;
     m_windows.remove(label);
     m_windowOrder.removeAll(label);
@@ -139,15 +139,15 @@ QStringList FakeWindowSystem::labels() const {
 
 bool FakeWindowSystem::exists(const QString& label) const { return m_windows.contains(label); }
 
-Status FakeWindowSystem::createWindow(const host::WindowSpec& spec) {
-    if (auto error = record(QStringLiteral("createWindow"), spec.label)) {
+Status FakeWindowSystem::createWindow(const host::WindowSpec& def) {
+    if (auto error = record(QStringLiteral("createWindow"), def.label)) {
         return Status::failure(*error);
     }
-    if (m_windows.contains(spec.label)) {
+    if (m_windows.contains(def.label)) {
         return Status::failure(QStringLiteral("a window with the label already exists"));
     }
-    addExisting(spec);
-    emit windowCreated(spec.label);
+    addExisting(def);
+    emit windowCreated(def.label);
     return Status::success();
 }
 
@@ -175,7 +175,7 @@ Status FakeWindowSystem::setFocus(const QString& label) {
 
 Status FakeWindowSystem::setTitle(const QString& label, const QString& title) {
     return mutate(QStringLiteral("setTitle"), label, title,
-                  [title](Window& w) { w.spec.title = title; });
+                  [title](Window& w) { w.def.title = title; });
 }
 
 #define QUORVEL_FAKE_FLAG(method, field)                                               \
@@ -183,14 +183,14 @@ Status FakeWindowSystem::setTitle(const QString& label, const QString& title) {
         return mutate(QStringLiteral(#method), label, boolText(on),                    \
                       [on](Window& w) { w.field = on; });                              \
     }
-QUORVEL_FAKE_FLAG(setDecorations, spec.decorations)
-QUORVEL_FAKE_FLAG(setResizable, spec.resizable)
-QUORVEL_FAKE_FLAG(setClosable, spec.closable)
-QUORVEL_FAKE_FLAG(setMinimizable, spec.minimizable)
-QUORVEL_FAKE_FLAG(setMaximizable, spec.maximizable)
-QUORVEL_FAKE_FLAG(setAlwaysOnTop, spec.alwaysOnTop)
+QUORVEL_FAKE_FLAG(setDecorations, def.decorations)
+QUORVEL_FAKE_FLAG(setResizable, def.resizable)
+QUORVEL_FAKE_FLAG(setClosable, def.closable)
+QUORVEL_FAKE_FLAG(setMinimizable, def.minimizable)
+QUORVEL_FAKE_FLAG(setMaximizable, def.maximizable)
+QUORVEL_FAKE_FLAG(setAlwaysOnTop, def.alwaysOnTop)
 QUORVEL_FAKE_FLAG(setFullscreen, fullscreen)
-QUORVEL_FAKE_FLAG(setSkipTaskbar, spec.skipTaskbar)
+QUORVEL_FAKE_FLAG(setSkipTaskbar, def.skipTaskbar)
 #undef QUORVEL_FAKE_FLAG
 
 Status FakeWindowSystem::maximize(const QString& label) {
@@ -234,7 +234,7 @@ Result<bool> FakeWindowSystem::isFocused(const QString& label) const {
 
 Result<QString> FakeWindowSystem::title(const QString& label) const {
     return query<QString>(QStringLiteral("title"), label,
-                          [](const Window& w) { return w.spec.title; });
+                          [](const Window& w) { return w.def.title; });
 }
 
 Result<double> FakeWindowSystem::scaleFactor(const QString& label) const {
@@ -274,13 +274,13 @@ Status FakeWindowSystem::setSize(const QString& label, QSize physical) {
 Status FakeWindowSystem::setMinimumSize(const QString& label, std::optional<QSize> logical) {
     return mutate(QStringLiteral("setMinimumSize"), label,
                   logical ? sizeText(*logical) : QStringLiteral("none"),
-                  [logical](Window& w) { w.spec.minimumSize = logical; });
+                  [logical](Window& w) { w.def.minimumSize = logical; });
 }
 
 Status FakeWindowSystem::setMaximumSize(const QString& label, std::optional<QSize> logical) {
     return mutate(QStringLiteral("setMaximumSize"), label,
                   logical ? sizeText(*logical) : QStringLiteral("none"),
-                  [logical](Window& w) { w.spec.maximumSize = logical; });
+                  [logical](Window& w) { w.def.maximumSize = logical; });
 }
 
 Status FakeWindowSystem::startDragging(const QString& label) {

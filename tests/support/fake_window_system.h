@@ -16,7 +16,7 @@ class FakeWindowSystem final : public host::WindowSystem {
     Q_OBJECT
 public:
     struct Window {
-        host::WindowSpec spec;
+        host::WindowSpec def;
         bool visible = false;
         bool minimized = false;
         bool maximized = false;
@@ -47,7 +47,7 @@ public:
     QStringList callsFor(const QString& label) const;
     void clearCalls() { m_calls.clear(); }
     // Adds a window without recording a call, as if it already existed.
-    void addExisting(const host::WindowSpec& spec);
+    void addExisting(const host::WindowSpec& def);
     // The user asks to close the window (title-bar button): asks the close-request handler.
     bool userRequestsClose(const QString& label);
     // The window gains or loses focus from outside.
@@ -55,7 +55,7 @@ public:
 
     QStringList labels() const override;
     bool exists(const QString& label) const override;
-    host::Status createWindow(const host::WindowSpec& spec) override;
+    host::Status createWindow(const host::WindowSpec& def) override;
 
     host::Status show(const QString& label) override;
     host::Status hide(const QString& label) override;

@@ -15,9 +15,9 @@ namespace {
 using testing::FakeWindowSystem;
 
 host::WindowSpec specFor(const QString& label) {
-    host::WindowSpec spec;
-    spec.label = label;
-    return spec;
+    host::WindowSpec def;
+    def.label = label;
+    return def;
 }
 
 // A "stats" window whose "Back to main" button is wired, and a main window that is minimised
