@@ -196,6 +196,12 @@ std::int64_t readInstant(const Json& value) {
     return floorToWholeNumber(*number);
 }
 
+const Json& memberOrAbsent(const Json& object, std::string_view key) {
+    static const Json kAbsent;
+    const Json* member = findMember(object, key);
+    return member != nullptr ? *member : kAbsent;
+}
+
 const Json* findMember(const Json& object, std::string_view key) {
     if (!object.is_object()) return nullptr;
     for (const auto& [memberKey, memberValue] : object.get_ref<const Json::object_t&>()) {

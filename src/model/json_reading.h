@@ -55,6 +55,9 @@ std::int64_t floorToWholeNumber(double value);
 /// The member `key` of `object`, or nullptr when `object` is not an object or has no such member.
 const Json* findMember(const Json& object, std::string_view key);
 
+/// The member `key` of `object`, or a null value standing for "absent".
+const Json& memberOrAbsent(const Json& object, std::string_view key);
+
 /// "Missing" in the normalisation rules: absent (nullptr) or null.
 inline bool isMissing(const Json* value) {
     return value == nullptr || value->is_null();

@@ -9,12 +9,6 @@ namespace quorvel::model {
 
 namespace {
 
-const Json& memberOrAbsent(const Json& object, std::string_view key) {
-    static const Json kAbsent;
-    const Json* member = findMember(object, key);
-    return member != nullptr ? *member : kAbsent;
-}
-
 double instantOrNow(const Json& value, EpochMs now) {
     const auto number = readNumber(value);
     if (isFinite(number) && *number > 0.0) return *number;

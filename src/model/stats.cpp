@@ -10,12 +10,6 @@ namespace quorvel::model {
 
 namespace {
 
-const Json& memberOrAbsent(const Json& object, std::string_view key) {
-    static const Json kAbsent;
-    const Json* member = findMember(object, key);
-    return member != nullptr ? *member : kAbsent;
-}
-
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
     if (b <= 0) return a;
     return a > kMaxWholeNumber - b ? kMaxWholeNumber : a + b;
