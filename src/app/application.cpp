@@ -30,8 +30,9 @@ Application::Application()
 }
 
 Application::~Application() {
-    // The engine's ports point into the window manager and the main window.
+    // The engine's ports point into the window manager, the main window and the routine player.
     m_engine.reset();
+    m_routines.reset();
     m_windowManager.reset();
 }
 
@@ -113,8 +114,26 @@ bool Application::start() {
         m_clock, m_scheduler, host::BridgeClient(m_bridge.get(), kMain), m_bus.get(),
         host::kRelaxedEnforcement);
     m_windowManager->setSession(session::SessionAccess::of(*m_engine));
+
+    m_routineSession = std::make_unique<RoutineSessionAdapter>(*m_engine);
+    m_routineFeedback = std::make_unique<RoutineFeedbackAdapter>(m_tones.synth());
+    session::RoutinePlayer::Services routineServices;
+    routineServices.scheduler = &m_scheduler;
+    routineServices.clock = &m_clock;
+    routineServices.session = m_routineSession.get();
+    routineServices.feedback = m_routineFeedback.get();
+    routineServices.links = &m_urlOpener;
+    routineServices.relaxedEnforcement = host::kRelaxedEnforcement;
+    m_routines = std::make_unique<session::RoutinePlayer>(m_mainWindow->routineElements(),
+                                                          std::move(routineServices));
+    m_mainWindow->setViewModelDecorator(
+        [this](session::MainViewModel& model) { m_routines->decorate(model); });
+    m_mainWindow->setSectionRenderer(
+        [this](const session::MainViewModel& model) { m_routines->render(model); });
+
     session::SessionEngine::Ports ports;
     ports.view = m_mainWindow;
+    ports.routines = m_routines.get();
     ports.windows = m_windowManager.get();
     ports.tones = &m_tones;
     ports.motivation = &m_motivation;

@@ -50,6 +50,9 @@ private:
     MotivationAdapter m_motivation;
     std::unique_ptr<session::WindowManager> m_windowManager;
     std::unique_ptr<session::SessionEngine> m_engine;
+    std::unique_ptr<RoutineSessionAdapter> m_routineSession;
+    std::unique_ptr<RoutineFeedbackAdapter> m_routineFeedback;
+    std::unique_ptr<session::RoutinePlayer> m_routines;
     session::MainWindow* m_mainWindow = nullptr;
     TerminationSignals m_signals;
     bool m_endingFromOutside = false;

@@ -4,6 +4,8 @@
 #include "guidance/motivation_picker.h"
 #include "guidance/sound_output.h"
 #include "guidance/tone_synth.h"
+#include "session/routine_player.h"
+#include "session/session_engine.h"
 #include "session/session_ports.h"
 
 #include <memory>
@@ -34,6 +36,38 @@ public:
 
 private:
     guidance::MotivationPicker m_picker;
+};
+
+// The routine player's view of the running session.
+class RoutineSessionAdapter final : public session::RoutineSession {
+public:
+    explicit RoutineSessionAdapter(session::SessionEngine& engine) : m_engine(engine) {}
+
+    bool isBreak() const override { return m_engine.isBreak(); }
+    const model::Preferences& preferences() const override { return m_engine.preferences(); }
+    void recordRoutineCompletion(const std::string& statsKey) override {
+        m_engine.recordRoutineCompletion(statsKey);
+    }
+    void requestRender() override { m_engine.refreshView(); }
+
+private:
+    session::SessionEngine& m_engine;
+};
+
+// Routine cues through the reminder tone synth. Spoken step announcements stay silent until
+// voice guidance is wired in.
+class RoutineFeedbackAdapter final : public session::RoutineFeedback {
+public:
+    explicit RoutineFeedbackAdapter(guidance::ToneSynth& synth) : m_synth(synth) {}
+
+    void playCue(const model::Preferences& preferences, const std::string& sound,
+                 int volumePercent) override {
+        m_synth.playCue(preferences, sound, volumePercent);
+    }
+    void speak(const QString&, double) override {}
+
+private:
+    guidance::ToneSynth& m_synth;
 };
 
 }  // namespace quorvel::app

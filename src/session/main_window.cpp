@@ -716,6 +716,10 @@ void MainWindow::setViewModelDecorator(ViewModelDecorator decorator) {
     m_decorator = std::move(decorator);
 }
 
+void MainWindow::setSectionRenderer(SectionRenderer renderer) {
+    m_sectionRenderer = std::move(renderer);
+}
+
 void MainWindow::render(const SessionEngine& engine) {
     MainViewModel model = MainViewModel::fromEngine(engine);
     if (m_decorator) m_decorator(model);
@@ -753,6 +757,7 @@ void MainWindow::render(const MainViewModel& model) {
     } else {
         renderBreak(model);
     }
+    if (m_sectionRenderer) m_sectionRenderer(model);
     updateControlsRevealed();
     if (backdropChanged) update();
 }

@@ -118,6 +118,10 @@ public:
     // routine gate).
     using ViewModelDecorator = std::function<void(MainViewModel&)>;
     void setViewModelDecorator(ViewModelDecorator decorator);
+    // Runs at the end of every redraw, for the sections other components draw (the guided
+    // routines).
+    using SectionRenderer = std::function<void(const MainViewModel&)>;
+    void setSectionRenderer(SectionRenderer renderer);
 
     const MainViewModel& viewModel() const { return m_model; }
     bool isHoldingToQuit() const { return m_holdStartedAtMs >= 0; }
@@ -172,6 +176,7 @@ private:
     const host::Clock& m_clock;
     MainWindowActions m_actions;
     ViewModelDecorator m_decorator;
+    SectionRenderer m_sectionRenderer;
     MainViewModel m_model;
     bool m_rendered = false;
     bool m_compactDrawn = false;

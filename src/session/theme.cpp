@@ -92,6 +92,58 @@ constexpr const char kStyleSheet[] = R"QSS(
 #main-root[dark-surface="true"] QFrame#break-routine-gate { background: #0f172a; border-color: #334155; }
 #main-root QFrame#break-routines-divider { background: #e2e8f0; border: none; max-height: 1px; }
 #main-root[dark-surface="true"] QFrame#break-routines-divider { background: #334155; }
+#main-root QFrame#break-routine-card[is-complete-pulse="true"] {
+    background: #ecfdf5; border: 2px solid #10b981;
+}
+#main-root[dark-surface="true"] QFrame#break-routine-card[is-complete-pulse="true"] {
+    background: #064e3b; border: 2px solid #34d399;
+}
+#main-root QLabel#break-routine-title { color: #0f172a; font-size: 18px; font-weight: 700; }
+#main-root[dark-surface="true"] QLabel#break-routine-title { color: #f8fafc; }
+#main-root QLabel#break-routine-meta {
+    color: #0f766e; font-size: 12px; font-weight: 700; text-transform: uppercase;
+}
+#main-root[dark-surface="true"] QLabel#break-routine-meta { color: #5eead4; }
+#main-root QLabel#break-routine-summary { color: #334155; }
+#main-root[dark-surface="true"] QLabel#break-routine-summary { color: #cbd5e1; }
+#main-root QLabel#break-routine-image-position { color: #64748b; font-size: 12px; }
+#main-root QLabel#break-routine-progress { color: #475569; font-size: 13px; }
+#main-root[dark-surface="true"] QLabel#break-routine-progress { color: #94a3b8; }
+#main-root QFrame#break-routine-card[is-complete-pulse="true"] QLabel#break-routine-progress {
+    font-weight: 700; color: #047857;
+}
+#main-root[dark-surface="true"] QFrame#break-routine-card[is-complete-pulse="true"] QLabel#break-routine-progress {
+    color: #6ee7b7;
+}
+#main-root QFrame[break-routine-step-item="true"] {
+    background: #ffffff; border: 1px solid #e2e8f0; border-radius: 10px;
+}
+#main-root[dark-surface="true"] QFrame[break-routine-step-item="true"] {
+    background: #1e293b; border-color: #334155;
+}
+#main-root QFrame[break-routine-step-item="true"][is-checked="true"] {
+    background: #f0fdfa; border-color: #99f6e4;
+}
+#main-root[dark-surface="true"] QFrame[break-routine-step-item="true"][is-checked="true"] {
+    background: #134e4a; border-color: #0f766e;
+}
+#main-root QFrame[break-routine-step-item="true"][is-pulse="true"] {
+    background: #ccfbf1; border: 2px solid #14b8a6;
+}
+#main-root[dark-surface="true"] QFrame[break-routine-step-item="true"][is-pulse="true"] {
+    background: #115e59; border: 2px solid #2dd4bf;
+}
+#main-root QLabel[break-routine-step-text="true"] { color: #0f172a; }
+#main-root[dark-surface="true"] QLabel[break-routine-step-text="true"] { color: #e2e8f0; }
+#main-root QFrame[is-checked="true"] QLabel[break-routine-step-text="true"] { color: #475569; }
+#main-root[dark-surface="true"] QFrame[is-checked="true"] QLabel[break-routine-step-text="true"] {
+    color: #94a3b8;
+}
+#main-root QLabel[break-routine-step-timer-hint="true"] { color: #64748b; font-size: 12px; }
+#main-root[dark-surface="true"] QLabel[break-routine-step-timer-hint="true"] { color: #94a3b8; }
+#main-root QCheckBox[break-routine-step-checkbox="true"]::indicator { width: 18px; height: 18px; }
+#main-root QLabel#break-routine-gate-status { color: #9a3412; font-weight: 600; }
+#main-root[dark-surface="true"] QLabel#break-routine-gate-status { color: #fdba74; }
 
 /* ---- buttons ----------------------------------------------------------------------------- */
 
@@ -185,6 +237,15 @@ constexpr const char kStyleSheet[] = R"QSS(
     color: #042f2e; background: #2dd4bf; border: 1px solid #2dd4bf;
 }
 
+#main-root QPushButton[break-routine-step-timer-btn="true"],
+#main-root QPushButton#break-routine-image-prev-btn,
+#main-root QPushButton#break-routine-image-next-btn {
+    padding: 5px 12px; font-size: 13px; border-radius: 9px;
+}
+#main-root QPushButton[btn-secondary="true"]:disabled { color: #94a3b8; background: #f8fafc; border-color: #e2e8f0; }
+#main-root[dark-surface="true"] QPushButton[btn-secondary="true"]:disabled {
+    color: #64748b; background: #0f172a; border-color: #1e293b;
+}
 #main-root QPushButton#resume-btn { font-size: 17px; padding: 14px 32px; border-radius: 14px; }
 #main-root QWidget#main-actions QPushButton { padding: 12px 22px; }
 
