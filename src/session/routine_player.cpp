@@ -896,8 +896,11 @@ void RoutinePlayer::rebuildSteps(const guidance::Routine& routine) {
         labelLayout->addWidget(box, 0, Qt::AlignTop);
         labelLayout->addWidget(text, 1);
         itemLayout->addWidget(labelRow);
-        connect(box, &QCheckBox::clicked, this,
+        // Any change of the box counts, by pointer, keyboard or assistive technology (whose
+        // toggle action emits no click); redraws that only mirror the state are skipped.
+        connect(box, &QCheckBox::toggled, this,
                 [this, id = step.id, box = QPointer<QCheckBox>(box)](bool checked) {
+                    if (m_activeKey && (m_ticked[*m_activeKey].count(id) > 0) == checked) return;
                     setStepChecked(id, checked);
                     // A refused change (outside a break, say) must not stay drawn.
                     if (box && m_activeKey) {

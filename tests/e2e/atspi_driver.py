@@ -1,7 +1,7 @@
 """Drives the running app through the accessibility tree, as a screen reader would.
 
 Usage: python3 atspi_driver.py COMMAND [ARGS]
-  press NAME [S]          press the first showing button whose accessible name is NAME
+  press NAME [S]          press the first showing button or check box whose accessible name is NAME
                           (a trailing "*" matches any ending)
   center NAME [S]         print the screen centre "X Y" of that button
   wait-label PREFIX [S]   wait until a label whose text starts with PREFIX is showing
@@ -80,7 +80,8 @@ def main(argv):
     if command in ("press", "center"):
         name = argv[2]
         limit = float(argv[3]) if len(argv) > 3 else 20
-        node = find(lambda n: n.get_role_name() == "push button" and matches(n.get_name(), name)
+        node = find(lambda n: n.get_role_name() in ("push button", "check box")
+                    and matches(n.get_name(), name)
                     and showing(n), limit)
         if node is None:
             print(f"no showing button named {name!r}", file=sys.stderr)

@@ -294,8 +294,10 @@ TEST_F(RoutinePlayerTest, TheChecklistMustBeCompleteBeforeTheRoutineCanBe) {
     EXPECT_TRUE(ui::hasClassFlag(itemOf(checkbox("blink")), "is-checked"));
     EXPECT_FALSE(ui::hasClassFlag(itemOf(checkbox("shoulders")), "is-checked"));
 
-    checkbox("shoulders")->click();
+    // Assistive technology toggles the box without a click; that counts the same.
+    checkbox("shoulders")->toggle();
     EXPECT_TRUE(el("break-routine-complete-btn")->isEnabled());
+    EXPECT_EQ(feedback.cues.size(), 4u) << "one cue per tick, none for redraws";
     EXPECT_EQ(hintOf(timerButton("shoulders"))->text(), QStringLiteral("Step completed."));
 }
 
