@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils x11-apps xdotool wmctrl openbox imagemagick
   espeak-ng sox gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-noto-core python3
   python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
 )

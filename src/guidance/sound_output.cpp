@@ -5,13 +5,16 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <QTimer>
+#include <vector>
 
 namespace quorvel::guidance {
 
 namespace {
 
-// About 40 ms of audio between a request and the speaker.
-constexpr qint64 kSinkBufferMicroseconds = 40'000;
+// About 60 ms of audio between a request and the speaker, topped up every 10 ms.
+constexpr qint64 kSinkBufferMicroseconds = 60'000;
+constexpr int kPumpIntervalMs = 10;
 
 // The device's own rate and channel layout, with float samples when the device takes them.
 QAudioFormat outputFormat(const QAudioDevice& device) {
@@ -55,7 +58,13 @@ bool QtSoundOutput::open() {
     m_mixer = new VoiceMixer(m_format, this);
     m_sink = new QAudioSink(device, m_format, this);
     m_sink->setBufferSize(m_format.bytesForDuration(kSinkBufferMicroseconds));
-    m_sink->start(m_mixer);
+    // Push mode: the sink takes what is written to it. (Pulling from the mixer is not used: some
+    // back ends read a pulling source once and never again.)
+    m_device = m_sink->start();
+    m_pump = new QTimer(this);
+    m_pump->setTimerType(Qt::PreciseTimer);
+    m_pump->setInterval(kPumpIntervalMs);
+    connect(m_pump, &QTimer::timeout, this, &QtSoundOutput::pump);
     return true;
 }
 
@@ -72,13 +81,14 @@ host::Status QtSoundOutput::ensureRunning() {
             break;
         case QAudio::StoppedState:
             // The stream ended on an error; one fresh start is worth trying.
-            m_sink->start(m_mixer);
+            m_device = m_sink->start();
             break;
         case QAudio::ActiveState:
         case QAudio::IdleState:
             break;
     }
-    if (m_sink->state() == QAudio::StoppedState || m_sink->state() == QAudio::SuspendedState) {
+    if (!m_device || m_sink->state() == QAudio::StoppedState ||
+        m_sink->state() == QAudio::SuspendedState) {
         return host::Status::failure(sinkErrorText(m_sink->error()));
     }
     return host::Status::success();
@@ -87,10 +97,31 @@ host::Status QtSoundOutput::ensureRunning() {
 host::Status QtSoundOutput::play(SharedPcm clip, double gain, double startDelaySeconds) {
     if (const host::Status running = ensureRunning(); !running) return running;
     m_mixer->addVoice(std::move(clip), gain, startDelaySeconds);
+    pump();
+    if (!m_pump->isActive()) m_pump->start();
     return host::Status::success();
 }
 
+void QtSoundOutput::pump() {
+    if (!m_sink || !m_device) return;
+    const qint64 bytesPerFrame = m_format.bytesPerFrame();
+    const qint64 free = bytesPerFrame > 0 ? m_sink->bytesFree() / bytesPerFrame * bytesPerFrame : 0;
+    if (free > 0) {
+        std::vector<char> chunk(static_cast<size_t>(free));
+        const qint64 mixed = m_mixer->read(chunk.data(), free);
+        if (mixed > 0) m_device->write(chunk.data(), mixed);
+    }
+    // Once every voice is written out the sink plays what it holds and then idles.
+    if (m_mixer->activeVoices() == 0) m_pump->stop();
+}
+
 void QtSoundOutput::close() {
+    if (m_pump) {
+        m_pump->stop();
+        delete m_pump;
+        m_pump = nullptr;
+    }
+    m_device = nullptr;
     if (m_sink) {
         m_sink->stop();
         delete m_sink;

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class QAudioSink;
+class QTimer;
 
 // Where sounds go. One output serves the whole main window; every sound played through it mixes
 // with whatever is already playing.
@@ -33,8 +34,10 @@ public:
     virtual void close() = 0;
 };
 
-/// The output on the default audio device: a VoiceMixer read by one QAudioSink, both created on
-/// the first open() and kept until close().
+/// The output on the default audio device: one QAudioSink and the VoiceMixer that feeds it, both
+/// created on the first open() and kept until close(). The mixer's output is written to the
+/// sink every few milliseconds while sounds play; between sounds nothing runs and the sink
+/// idles.
 class QtSoundOutput final : public QObject, public SoundOutput {
 public:
     explicit QtSoundOutput(QObject* parent = nullptr);
@@ -47,9 +50,14 @@ public:
 
 private:
     host::Status ensureRunning();
+    // Writes as much of the mix as the sink takes; stops the pump once every sound has been
+    // written out.
+    void pump();
 
     QAudioSink* m_sink = nullptr;
+    QIODevice* m_device = nullptr;
     VoiceMixer* m_mixer = nullptr;
+    QTimer* m_pump = nullptr;
     QAudioFormat m_format;
 };
 

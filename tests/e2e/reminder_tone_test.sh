@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The upcoming-break reminder is heard: with a sound server whose only output is recorded, the
+# reminder a minute before the break plays the default "double-ping" (two 1046 Hz pings) at the
+# loudness of the saved volume.
+source "$(dirname "$0")/lib.sh"
+APP=$1
+
+command -v pulseaudio >/dev/null || fail "pulseaudio is not installed"
+e2e_start_display 1280x900
+e2e_start_accessibility
+
+# A private sound server whose default output is a null sink; its monitor is what was played.
+pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
+  --load="module-null-sink sink_name=recorded" \
+  --load="module-native-protocol-unix" >"$E2E_TMP/pulse.log" 2>&1 &
+E2E_PIDS+=($!)
+server_ready() { pactl info >/dev/null 2>&1; }
+e2e_wait_for 10 server_ready || fail "sound server did not start: $(cat "$E2E_TMP/pulse.log")"
+pactl set-default-sink recorded
+
+STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
+mkdir -p "$STATE_DIR"
+cat >"$STATE_DIR/state.json" <<'JSON'
+{"preferences": {"sittingIntervalMinutes": 2, "breakReminderLeadMinutes": 1,
+                 "breakReminderVolumePercent": 100},
+ "session": {"premiumOnboardingCompleted": true}}
+JSON
+
+RAW="$E2E_TMP/recorded.raw"
+parec -d recorded.monitor --format=s16le --rate=44100 --channels=1 >"$RAW" &
+REC_PID=$!
+E2E_PIDS+=($REC_PID)
+
+"$APP" >"$E2E_TMP/app.log" 2>&1 &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
+e2e_ui press 'Start day (*' || fail "no Start day button"
+
+# A minute later the reminder shows (and sounds); leave time for it to play out.
+e2e_ui wait-label 'Break in 1 minute' 80 >/dev/null || fail "no reminder"
+sleep 2
+kill "$REC_PID"; wait "$REC_PID" 2>/dev/null || true
+kill -TERM "$APP_PID"; wait "$APP_PID" || true
+
+# What the server played: loud enough (a peak near 0.26 at volume 100, never clipping) and
+# pitched at the ping's frequency.
+stats=$(sox -t raw -r 44100 -e signed -b 16 -c 1 "$RAW" -n stat 2>&1)
+peak=$(awk '/Maximum amplitude/{print $3}' <<<"$stats")
+awk -v p="$peak" 'BEGIN{exit !(p > 0.15 && p < 0.35)}' \
+  || fail "reminder peak $peak (silence or too loud): $stats"
+sox -t raw -r 44100 -e signed -b 16 -c 1 "$RAW" "$E2E_TMP/tone.wav" \
+  silence 1 0.001 1% reverse silence 1 0.001 1% reverse
+# The pitch: rising zero crossings per second in the loud middle of the first ping.
+freq=$(/usr/bin/python3 - "$E2E_TMP/tone.wav" <<'PY'
+import struct, sys, wave
+w = wave.open(sys.argv[1])
+rate = w.getframerate()
+data = w.readframes(w.getnframes())
+samples = struct.unpack("<%dh" % (len(data) // 2), data)
+part = samples[int(0.02 * rate):int(0.10 * rate)]
+rising = sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
+print(round(rising / (len(part) / rate)))
+PY
+)
+awk -v f="$freq" 'BEGIN{exit !(f > 1020 && f < 1070)}' || fail "reminder pitch $freq Hz"
+# Two 0.14 s pings, the second 0.23 s after the first: loud, quiet between, loud again.
+peak_of() { sox "$E2E_TMP/tone.wav" -n trim "$1" "$2" stat 2>&1 | awk '/Maximum amplitude/{print $3}'; }
+first=$(peak_of 0 0.12); gap=$(peak_of 0.16 0.05); second=$(peak_of 0.22 0.1)
+awk -v a="$first" -v g="$gap" -v b="$second" 'BEGIN{exit !(a > 0.15 && g < 0.03 && b > 0.15)}' \
+  || fail "not two pings: peaks $first, $gap between, $second"
+echo "reminder tone: ok (peak $peak, $freq Hz, pings $first and $second)"
