@@ -3,6 +3,7 @@
 #include "host/host_commands.h"
 #include "support/fake_window_system.h"
 #include "support/temp_env.h"
+#include "support/element_text.h"
 #include "support/virtual_time.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/require_element.h"
@@ -104,13 +105,7 @@ protected:
     T* el(const char* id) {
         return ui::requireElement<T>(window.get(), QString::fromLatin1(id));
     }
-    QString text(const char* id) {
-        QWidget* w = el(id);
-        if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
-        ADD_FAILURE() << id << " has no text";
-        return {};
-    }
+    QString text(const char* id) { return quorvel::testing::elementText(window.get(), id); }
     bool hidden(const char* id) { return el(id)->isHidden(); }
     bool enabled(const char* id) { return el(id)->isEnabled(); }
 

@@ -4,6 +4,7 @@
 
 #include "host/logging.h"
 #include "session/break_planner.h"
+#include "support/element_text.h"
 #include "support/virtual_time.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/require_element.h"
@@ -133,13 +134,7 @@ protected:
     T* el(const char* id) {
         return ui::requireElement<T>(window.get(), QString::fromLatin1(id));
     }
-    QString text(const char* id) {
-        QWidget* w = el(id);
-        if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
-        ADD_FAILURE() << id << " has no text";
-        return {};
-    }
+    QString text(const char* id) { return quorvel::testing::elementText(window.get(), id); }
     QString status() { return text("break-routine-status"); }
 
     // The step items of the card, in order.
