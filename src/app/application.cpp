@@ -140,7 +140,14 @@ bool Application::start() {
     m_engine->setPorts(ports);
     m_engine->attachToBus(kMain);
 
-    m_windows->setCloseRequestHandler(kMain, [this]() { return m_engine->onCloseRequested(); });
+    m_windows->setCloseRequestHandler(kMain, [this]() {
+        // Closing the compact timer asks the quit question; the full window comes back first
+        // so the question has room to be read.
+        if (m_engine->isCompactMode() && !m_engine->isBreak() && !m_engine->isQuitting()) {
+            m_windowManager->leaveCompactMode();
+        }
+        return m_engine->onCloseRequested();
+    });
     connect(m_windows.get(), &host::WindowSystem::focusChanged, this,
             [this](const QString& label, bool focused) {
                 if (label == kMain) m_engine->onMainWindowFocusChanged(focused);

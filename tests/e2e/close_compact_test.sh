@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Closing the compact timer (Alt+F4) asks "Quit Quorvel?" in the full window, where the question
+# can be read; "No" keeps the app running, "Yes, quit" ends it with exit code 0.
+source "$(dirname "$0")/lib.sh"
+APP=$1
+
+e2e_start_display 1920x1080 wm
+e2e_start_accessibility
+STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
+mkdir -p "$STATE_DIR"
+echo '{"preferences": {"sittingIntervalMinutes": 5}, "session": {"premiumOnboardingCompleted": true}}' \
+  >"$STATE_DIR/state.json"
+
+"$APP" >"$E2E_TMP/app.log" 2>&1 &
+APP_PID=$!
+E2E_PIDS+=($APP_PID)
+e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
+main_win() { xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -n1; }
+size_is() { e2e_geometry "$(main_win)" 2>/dev/null | awk -v w="$1" -v h="$2" '$3 == w && $4 == h {ok=1} END {exit !ok}'; }
+
+e2e_ui press 'Start day (*' || fail "no Start day button"
+e2e_wait_for 10 size_is 280 112 || fail "no compact timer"
+
+close_window() { xdotool windowactivate --sync "$(main_win)" key alt+F4; }
+close_window
+e2e_ui wait-label 'Quit Quorvel?' 10 >/dev/null || fail "no quit question"
+e2e_wait_for 10 size_is 760 670 || fail "the question is asked in a window of $(e2e_geometry "$(main_win)")"
+e2e_ui press 'No' || fail "no No button"
+sleep 1
+kill -0 "$APP_PID" 2>/dev/null || fail "the app ended after No"
+
+close_window
+e2e_ui press 'Yes, quit' 10 || fail "no quit question the second time"
+for i in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+rc=0; wait "$APP_PID" || rc=$?
+[ "$rc" = 0 ] || fail "exit code $rc"
+echo "close compact: ok"
