@@ -6,14 +6,9 @@ APP=$1
 
 e2e_start_display 1920x1080 wm
 e2e_start_accessibility
-STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
-mkdir -p "$STATE_DIR"
-echo '{"preferences": {"sittingIntervalMinutes": 5}, "session": {"premiumOnboardingCompleted": true}}' \
-  >"$STATE_DIR/state.json"
+echo '{"preferences": {"sittingIntervalMinutes": 5}, "session": {"premiumOnboardingCompleted": true}}' | e2e_write_state
 
-"$APP" >"$E2E_TMP/app.log" 2>&1 &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
+e2e_launch "$APP"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
 main_win() { xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -n1; }
 size_is() { e2e_geometry "$(main_win)" 2>/dev/null | awk -v w="$1" -v h="$2" '$3 == w && $4 == h {ok=1} END {exit !ok}'; }

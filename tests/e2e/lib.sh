@@ -10,6 +10,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 E2E_PIDS=()
+# Where the app keeps its state document.
+STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
 
 e2e_cleanup() {
   local pid
@@ -80,6 +82,17 @@ e2e_start_accessibility() {
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # e2e_ui COMMAND ARGS...: runs the accessibility driver with Debian's own Python.
 e2e_ui() { /usr/bin/python3 -W ignore "$E2E_DIR/atspi_driver.py" "$@"; }
+
+# e2e_write_state: standard input becomes the state document the app starts from.
+e2e_write_state() { mkdir -p "$STATE_DIR"; cat >"$STATE_DIR/state.json"; }
+
+# e2e_launch APP [LOG]: starts the app in the background, its output in $E2E_TMP/LOG (app.log);
+# sets APP_PID.
+e2e_launch() {
+  "$1" >"$E2E_TMP/${2:-app.log}" 2>&1 &
+  APP_PID=$!
+  E2E_PIDS+=("$APP_PID")
+}
 
 # e2e_state_field PYTHON_EXPR: evaluates an expression over the parsed state document `d`.
 e2e_state_field() {

@@ -18,9 +18,7 @@ server_ready() { pactl info >/dev/null 2>&1; }
 e2e_wait_for 10 server_ready || fail "sound server did not start: $(cat "$E2E_TMP/pulse.log")"
 pactl set-default-sink recorded
 
-STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
-mkdir -p "$STATE_DIR"
-cat >"$STATE_DIR/state.json" <<'JSON'
+e2e_write_state <<'JSON'
 {"preferences": {"sittingIntervalMinutes": 2, "breakReminderLeadMinutes": 1,
                  "breakReminderVolumePercent": 100},
  "session": {"premiumOnboardingCompleted": true}}
@@ -31,9 +29,7 @@ parec -d recorded.monitor --format=s16le --rate=44100 --channels=1 >"$RAW" &
 REC_PID=$!
 E2E_PIDS+=($REC_PID)
 
-"$APP" >"$E2E_TMP/app.log" 2>&1 &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
+e2e_launch "$APP"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
 e2e_ui press 'Start day (*' || fail "no Start day button"
 

@@ -9,16 +9,12 @@ THEME=${2:-light}
 
 e2e_start_display 1920x1080 wm
 e2e_start_accessibility
-STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
-mkdir -p "$STATE_DIR"
-cat >"$STATE_DIR/state.json" <<JSON
+e2e_write_state <<JSON
 {"preferences": {"sittingIntervalMinutes": 0.1, "breakLengthMinutes": 5, "appTheme": "$THEME"},
  "session": {"premiumOnboardingCompleted": true}}
 JSON
 
-"$APP" >"$E2E_TMP/app.log" 2>&1 &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
+e2e_launch "$APP"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
 shot() { [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/routine-$THEME-$1.png"; true; }
 

@@ -4,7 +4,6 @@
 source "$(dirname "$0")/lib.sh"
 APP=$1
 export QT_QPA_PLATFORM=offscreen
-STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
 STATE="$STATE_DIR/state.json"
 mkdir -p "$STATE_DIR"
 

@@ -6,14 +6,9 @@ APP=$1
 
 e2e_start_display 1920x1080 wm
 e2e_start_accessibility
-STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
-mkdir -p "$STATE_DIR"
-echo '{"preferences": {"sittingIntervalMinutes": 0.1}, "session": {"premiumOnboardingCompleted": true}}' \
-  >"$STATE_DIR/state.json"
+echo '{"preferences": {"sittingIntervalMinutes": 0.1}, "session": {"premiumOnboardingCompleted": true}}' | e2e_write_state
 
-"$APP" >"$E2E_TMP/app.log" 2>&1 &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
+e2e_launch "$APP"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
 e2e_ui press 'Start day (*' || fail "no Start day button"
 e2e_wait_for 20 e2e_state_is 'd["session"]["lastKnownState"]' break \
@@ -25,9 +20,7 @@ rc=0; wait "$APP_PID" || rc=$?
 [ "$(e2e_state_field 'd["session"]["wasForceQuitDuringBreak"]')" = True ] || fail "break not recorded as force-quit"
 
 # The next start shows the notice once.
-"$APP" >"$E2E_TMP/app2.log" 2>&1 &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
+e2e_launch "$APP" app2.log
 e2e_ui wait-label 'Last session ended during a break.' 20 >/dev/null || fail "no force-quit notice"
 kill -INT "$APP_PID"
 rc=0; wait "$APP_PID" || rc=$?

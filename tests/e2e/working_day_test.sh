@@ -8,16 +8,12 @@ APP=$1
 
 e2e_start_display 1920x1080 wm
 e2e_start_accessibility
-STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
-mkdir -p "$STATE_DIR"
-cat >"$STATE_DIR/state.json" <<'JSON'
+e2e_write_state <<'JSON'
 {"preferences": {"sittingIntervalMinutes": 0.1, "breakLengthMinutes": 0.1},
  "session": {"premiumOnboardingCompleted": true}}
 JSON
 
-"$APP" >"$E2E_TMP/app.log" 2>&1 &
-APP_PID=$!
-E2E_PIDS+=($APP_PID)
+e2e_launch "$APP"
 WIN=$(e2e_wait_window Quorvel 30) || fail "no Quorvel window"
 
 # The native window is re-created when its frame changes, so look it up afresh each time.
