@@ -35,7 +35,7 @@ public:
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        setMinimumHeight(90);
+        setMinimumHeight(80);
     }
 
     // Loads `file` (empty clears the image). `source` is the path as the card names it.
@@ -62,8 +62,18 @@ public:
     const QString& source() const { return m_source; }
     bool hasPicture() const { return m_svg || !m_image.isNull(); }
 
+    // On short screens the picture gives up height first, so the checklist and the complete
+    // button stay in view.
+    void setMaximumPictureHeight(int height) {
+        if (height == m_maxPictureHeight) return;
+        m_maxPictureHeight = height;
+        updateGeometry();
+    }
+
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return width * 9 / 16; }
+    int heightForWidth(int width) const override {
+        return std::min(width * 9 / 16, m_maxPictureHeight);
+    }
     QSize sizeHint() const override { return {320, 180}; }
 
 protected:
@@ -99,6 +109,7 @@ protected:
 
 private:
     QString m_source;
+    int m_maxPictureHeight = 220;
     std::unique_ptr<QSvgRenderer> m_svg;
     QImage m_image;
     QPixmap m_cache;
@@ -107,6 +118,8 @@ private:
 namespace {
 
 constexpr const char* kStepIdProperty = "data-step-id";
+// Windows shorter than this show a smaller routine picture.
+constexpr int kShortWindowHeight = 900;
 constexpr const char* kTimerStepIdProperty = "data-step-timer-step-id";
 
 QString qs(const std::string& text) {
@@ -832,6 +845,8 @@ void RoutinePlayer::renderCard(const guidance::Routine* routine) {
         m_position->clear();
     } else {
         const QString& path = images.at(index);
+        const QWidget* top = m_image->window();
+        m_image->setMaximumPictureHeight(top && top->height() < kShortWindowHeight ? 110 : 220);
         m_image->setSource(path, m_services.imageRoot + path);
         m_image->setAccessibleName(QStringLiteral("%1 movement image %2").arg(label).arg(index + 1));
         m_image->show();
