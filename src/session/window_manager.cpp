@@ -611,6 +611,11 @@ host::WindowSpec auxiliarySpec(const QString& label, const QString& title, const
     return def;
 }
 
+// The theme of a page that follows the user's preferences.
+void setThemeQuery(host::WindowSpec& def, const model::Preferences& preferences) {
+    def.query = QStringLiteral("theme=") + QString::fromStdString(preferences.appTheme);
+}
+
 }  // namespace
 
 void WindowManager::openSettingsWindow() {
@@ -627,15 +632,18 @@ void WindowManager::closeSettingsWindow() {
     request(QStringLiteral("settings.close"), m_windows.close(kSettings));
 }
 
+model::Preferences WindowManager::currentPreferences() const {
+    return m_session.preferences ? m_session.preferences() : model::DEFAULT_PREFERENCES;
+}
+
 void WindowManager::openStatsWindow() {
     const QSize monitor = mainMonitorSize();
     const QSize size(scaledExtent(monitor.width(), 0.4, 560, 900),
                      scaledExtent(monitor.height(), 0.74, 680, 920));
-    const model::Preferences preferences =
-        m_session.preferences ? m_session.preferences() : model::DEFAULT_PREFERENCES;
+    const model::Preferences preferences = currentPreferences();
     host::WindowSpec def = auxiliarySpec(kStats, QStringLiteral("Quorvel Stats"),
                                           QStringLiteral("stats.html"), size, QSize(560, 620));
-    def.query = QStringLiteral("theme=") + QString::fromStdString(preferences.appTheme);
+    setThemeQuery(def, preferences);
     openAuxiliary(def, /*resizeWhenOpen=*/true, lcStats());
 
     emitOrSkip(kStats, QStringLiteral("preferences-updated"), model::toJson(preferences), lcStats(),
@@ -650,11 +658,10 @@ void WindowManager::openLegalWindow(const QString& section) {
     const QSize monitor = mainMonitorSize();
     const QSize size(scaledExtent(monitor.width(), 0.4, 600, 900),
                      scaledExtent(monitor.height(), 0.74, 700, 960));
-    const model::Preferences preferences =
-        m_session.preferences ? m_session.preferences() : model::DEFAULT_PREFERENCES;
+    const model::Preferences preferences = currentPreferences();
     host::WindowSpec def = auxiliarySpec(kLegal, QStringLiteral("Quorvel Legal"),
                                           QStringLiteral("legal.html"), size, QSize(600, 620));
-    def.query = QStringLiteral("theme=") + QString::fromStdString(preferences.appTheme);
+    setThemeQuery(def, preferences);
     def.fragment = section;
     openAuxiliary(def, /*resizeWhenOpen=*/true, lcLegal());
 

@@ -165,6 +165,8 @@ private:
 
     // The size of the monitor the main window is on, 1920 × 1080 when none is reported.
     QSize mainMonitorSize();
+    // The preferences as the session holds them (the defaults before it is attached).
+    model::Preferences currentPreferences() const;
     // Opens the auxiliary window, or resizes (when `resizeWhenOpen`) and focuses an open one.
     // False when a new window could not be created.
     bool openAuxiliary(const host::WindowSpec& def, bool resizeWhenOpen,
