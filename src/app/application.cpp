@@ -137,6 +137,7 @@ bool Application::start() {
     ports.windows = m_windowManager.get();
     ports.tones = &m_tones;
     ports.motivation = &m_motivation;
+    ports.endProcess = []() { host::endProcess(host::ExitControl::forRunningApplication()); };
     m_engine->setPorts(ports);
     m_engine->attachToBus(kMain);
 

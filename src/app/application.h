@@ -47,7 +47,7 @@ private:
     std::unique_ptr<host::SingleInstance> m_instance;
     host::DesktopUrlOpener m_urlOpener;
     ToneAdapter m_tones;
-    MotivationAdapter m_motivation;
+    guidance::MotivationPicker m_motivation;
     std::unique_ptr<session::WindowManager> m_windowManager;
     std::unique_ptr<session::SessionEngine> m_engine;
     std::unique_ptr<RoutineSessionAdapter> m_routineSession;

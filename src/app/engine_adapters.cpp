@@ -19,9 +19,4 @@ void ToneAdapter::preview(const model::Preferences& preferences, const model::Js
 
 void ToneAdapter::releaseAudio() { m_synth->releaseAudio(); }
 
-session::MotivationQuote MotivationAdapter::nextMessage() {
-    const guidance::MotivationMessage message = m_picker.next();
-    return {message.text, message.attribution};
-}
-
 }  // namespace quorvel::app

@@ -29,15 +29,6 @@ private:
     std::unique_ptr<guidance::ToneSynth> m_synth;
 };
 
-// Motivation messages in shuffled cycles.
-class MotivationAdapter final : public session::MotivationPort {
-public:
-    session::MotivationQuote nextMessage() override;
-
-private:
-    guidance::MotivationPicker m_picker;
-};
-
 // The routine player's view of the running session.
 class RoutineSessionAdapter final : public session::RoutineSession {
 public:

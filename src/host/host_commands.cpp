@@ -22,15 +22,19 @@ ExitControl ExitControl::forRunningApplication() {
     return control;
 }
 
+void endProcess(const ExitControl& control) {
+    if (control.requestEventLoopExit && control.requestEventLoopExit()) return;
+    qCCritical(lcApp) << "exit request could not reach the event loop; ending the process";
+    if (control.cleanup) control.cleanup();
+    if (control.terminate) control.terminate(0);
+}
+
 void registerHostCommands(CommandBridge& bridge, ExitControl exitControl) {
     bridge.registerCommand(
         QStringLiteral("exit_app"), {},
         [control = std::move(exitControl)](const Json&, CommandBridge::ReplyFn reply) {
             reply(BridgeReply::success());
-            if (control.requestEventLoopExit && control.requestEventLoopExit()) return;
-            qCCritical(lcApp) << "exit request could not reach the event loop; ending the process";
-            if (control.cleanup) control.cleanup();
-            if (control.terminate) control.terminate(0);
+            endProcess(control);
         });
 
     bridge.registerCommand(

@@ -19,6 +19,10 @@ struct ExitControl {
     static ExitControl forRunningApplication();
 };
 
+// Ends the process with exit code 0 as `control` says: through the event loop when it can take
+// the request, otherwise by running the clean-up and ending the process at once.
+void endProcess(const ExitControl& control);
+
 // Registers `exit_app`, `load_persisted_json` and `save_persisted_json`.
 void registerHostCommands(CommandBridge& bridge, ExitControl exitControl);
 

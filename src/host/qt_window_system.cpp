@@ -497,8 +497,9 @@ bool QtWindowSystem::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Close: {
             Entry* e = find(label);
             if (!e || e->closingByRequest) return false;
-            bool allow = e->def.closable;
-            if (allow && e->closeHandler) allow = e->closeHandler();
+            // A window that is not closable shows no close button, but the window manager can
+            // still ask (a shortcut, a task bar menu): its owner decides, when it has a say.
+            const bool allow = e->closeHandler ? e->closeHandler() : e->def.closable;
             if (!allow) {
                 event->ignore();
                 return true;

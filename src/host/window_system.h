@@ -135,8 +135,9 @@ public:
     virtual Result<std::optional<Monitor>> monitorAt(QPoint physical) const = 0;
     virtual Result<QPoint> cursorPosition() const = 0;
 
-    // Asked when the user (or the desktop) requests to close the window. Return false to keep it
-    // open. With no handler, a closable window closes.
+    // Asked when the user (or the desktop) requests to close the window, also while it is not
+    // closable (the window manager may ask without a close button). Return false to keep it
+    // open. With no handler, a closable window closes and any other stays.
     using CloseRequestHandler = std::function<bool()>;
     virtual void setCloseRequestHandler(const QString& label, CloseRequestHandler handler) = 0;
 

@@ -94,15 +94,20 @@ QString SessionEngine::sessionWarningText() const {
 void SessionEngine::startTicker(std::int64_t seconds, std::function<void()> tick,
                                 std::function<void()> done) {
     stopTicker();
+    const std::uint64_t generation = m_tickerGeneration;
     m_tickerCount = std::max<std::int64_t>(0, seconds);
     tick();
+    // The tick may have moved the session on (a break began, the countdown stopped): this run
+    // is over then.
+    if (generation != m_tickerGeneration) return;
     if (m_tickerCount == 0) {
         done();
         return;
     }
-    m_tickerTimer = m_scheduler.repeating(kTickMs, [this, tick, done]() {
+    m_tickerTimer = m_scheduler.repeating(kTickMs, [this, generation, tick, done]() {
         m_tickerCount = std::max<std::int64_t>(0, m_tickerCount - 1);
         tick();
+        if (generation != m_tickerGeneration) return;
         if (m_tickerCount == 0) {
             stopTicker();
             done();
@@ -111,8 +116,36 @@ void SessionEngine::startTicker(std::int64_t seconds, std::function<void()> tick
 }
 
 void SessionEngine::stopTicker() {
+    ++m_tickerGeneration;
     if (m_tickerTimer) m_scheduler.cancel(m_tickerTimer);
     m_tickerTimer = 0;
+}
+
+// The ticker's own count only says when to look again: the phase ends when the wall clock says
+// so. A lengthened interval or a clock set back leaves time on the countdown when the count runs
+// out, and the ticker is armed again for what is left.
+void SessionEngine::startSittingTicker(std::int64_t seconds) {
+    startTicker(
+        seconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
+        [this]() {
+            if (m_phase != Phase::Sitting || m_quitting) return;
+            syncClock(QStringLiteral("sitting-tick"));
+            if (m_phase == Phase::Sitting && !m_quitting && m_remainingSeconds > 0) {
+                startSittingTicker(m_remainingSeconds);
+            }
+        });
+}
+
+void SessionEngine::startBreakTicker(std::int64_t seconds) {
+    startTicker(
+        seconds, [this]() { syncClock(QStringLiteral("break-tick")); },
+        [this]() {
+            if (m_phase != Phase::Break || m_quitting) return;
+            syncClock(QStringLiteral("break-complete"));
+            const std::int64_t left =
+                std::max(m_remainingSeconds, m_enforcedBreakRemainingSeconds);
+            if (m_phase == Phase::Break && !m_quitting && left > 0) startBreakTicker(left);
+        });
 }
 
 // ---- view ------------------------------------------------------------------------------------
@@ -161,7 +194,7 @@ void SessionEngine::start(std::function<void()> done) {
         m_pendingBreakStartHour.reset();
         m_pendingBreakPlannedSeconds = 0;
         m_breakCompletionRecorded = false;
-        m_motivation = {};
+        m_motivation.clear();
         if (m_ports.view) m_ports.view->cancelHoldToQuit();
         clearStrictWarning();
         m_reminders->fullReset();
@@ -214,7 +247,7 @@ void SessionEngine::startSittingInterval() {
     m_remainingSeconds = sittingSeconds();
     m_enforcedBreakRemainingSeconds = 0;
 
-    m_motivation = {};
+    m_motivation.clear();
     if (m_ports.routines) {
         m_ports.routines->clearRoutineSelection();
         m_ports.routines->resetRoutineProgress();
@@ -227,11 +260,7 @@ void SessionEngine::startSittingInterval() {
     refreshView();
     saveState();
 
-    startTicker(
-        m_remainingSeconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
-        [this]() {
-            if (m_phase == Phase::Sitting) enterBreak();
-        });
+    startSittingTicker(m_remainingSeconds);
 }
 
 void SessionEngine::enterBreak() {
@@ -258,10 +287,10 @@ void SessionEngine::enterBreak() {
     m_pendingBreakStartHour = model::recordBreakStarted(m_stats, now);
     emitStatsUpdated();
 
-    if (m_preferences.breakMotivationEnabled && m_ports.motivation) {
-        m_motivation = m_ports.motivation->nextMessage();
+    if (m_ports.motivation) {
+        m_motivation.pick(*m_ports.motivation, m_preferences);
     } else {
-        m_motivation = {};
+        m_motivation.clear();
     }
 
     if (m_ports.routines) {
@@ -281,9 +310,7 @@ void SessionEngine::enterBreak() {
     if (m_ports.windows) m_ports.windows->startBreakEnforcer();
     saveState();
 
-    startTicker(
-        std::max(d, m), [this]() { syncClock(QStringLiteral("break-tick")); },
-        [this]() { syncClock(QStringLiteral("break-complete")); });
+    startBreakTicker(std::max(d, m));
 }
 
 void SessionEngine::resumeWork() {
@@ -444,16 +471,10 @@ void SessionEngine::sendExit() {
         QStringLiteral("exit_app"), Json::object(),
         [this](host::BridgeReply reply) {
             if (reply.ok) return;
-            qCCritical(lcApp) << "exit_app failed, falling back to window.close()";
-            if (m_ports.windows) {
-                const host::Status closed = m_ports.windows->closeMainWindow();
-                if (!closed) qCCritical(lcApp).noquote() << "window.close() failed" << closed.error;
-            }
-            m_quitting = false;
-            m_closeAllowed = false;
-            if (m_ports.view) m_ports.view->setQuitEnabled(true);
-            m_heartbeatTimer = m_scheduler.repeating(
-                kHeartbeatMs, [this]() { syncClock(QStringLiteral("drift-heartbeat")); });
+            // The document has been saved before the request; the process ends all the same,
+            // with nothing left running that could draw into half torn-down windows.
+            qCCritical(lcApp).noquote() << "exit_app failed, ending the process:" << reply.error;
+            if (m_ports.endProcess) m_ports.endProcess();
         },
         this);
 }
@@ -571,12 +592,10 @@ void SessionEngine::onPreferencesUpdated(const Json& payload) {
         clearStrictWarning();
     }
     if (m_phase == Phase::Break) {
-        if (m_preferences.breakMotivationEnabled) {
-            if (m_motivation.text.isEmpty() && m_ports.motivation) {
-                m_motivation = m_ports.motivation->nextMessage();
-            }
-        } else {
-            m_motivation = {};
+        if (m_ports.motivation) {
+            m_motivation.followPreferences(*m_ports.motivation, m_preferences);
+        } else if (!m_preferences.breakMotivationEnabled) {
+            m_motivation.clear();
         }
     } else {
         m_reminders->prune(m_remainingSeconds, model::reminderLeadSeconds(m_preferences));

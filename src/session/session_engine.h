@@ -5,6 +5,7 @@
 #include "host/event_bus.h"
 #include "host/json.h"
 #include "model/state_document.h"
+#include "guidance/motivation_picker.h"
 #include "session/break_planner.h"
 #include "session/reminder_schedule.h"
 #include "session/session_ports.h"
@@ -35,7 +36,9 @@ public:
         VoiceGuidancePort* voice = nullptr;
         OnboardingPort* onboarding = nullptr;
         TonePort* tones = nullptr;
-        MotivationPort* motivation = nullptr;
+        guidance::MotivationPicker* motivation = nullptr;
+        // Ends the process when the exit command cannot be delivered.
+        std::function<void()> endProcess;
     };
 
     SessionEngine(const host::Clock& clock, host::Scheduler& scheduler, host::BridgeClient bridge,
@@ -117,8 +120,8 @@ public:
     const QString& strictWarningMessage() const { return m_strictWarning; }
     // The warning line: the strict warning while it shows, else the force-quit notice.
     QString sessionWarningText() const;
-    const QString& motivationMessage() const { return m_motivation.text; }
-    const QString& motivationAttribution() const { return m_motivation.attribution; }
+    const QString& motivationMessage() const { return m_motivation.text(); }
+    const QString& motivationAttribution() const { return m_motivation.attribution(); }
     QString upcomingBreakReminderMessage() const;
     const QString& stateFilePath() const { return m_stateFilePath; }
     std::optional<BreakPlan> lastBreakPlan() const { return m_lastPlan; }
@@ -147,6 +150,8 @@ private:
     std::int64_t enforcedMinimumSeconds() const;
     void startTicker(std::int64_t seconds, std::function<void()> tick, std::function<void()> done);
     void stopTicker();
+    void startSittingTicker(std::int64_t seconds);
+    void startBreakTicker(std::int64_t seconds);
     void recordBreakCompletion();
     void emitStatsUpdated();
     void clearStrictWarning();
@@ -191,13 +196,14 @@ private:
     bool m_quitConfirmationOpen = false;
 
     // Transient texts.
-    MotivationQuote m_motivation;
+    guidance::BreakMotivation m_motivation;
     QString m_strictWarning;
     host::TimerId m_strictWarningTimer = 0;
 
     // Timers.
     host::TimerId m_tickerTimer = 0;
     std::int64_t m_tickerCount = 0;
+    std::uint64_t m_tickerGeneration = 0;
     host::TimerId m_heartbeatTimer = 0;
     host::TimerId m_autosaveTimer = 0;
     bool m_ready = false;

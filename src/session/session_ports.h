@@ -43,8 +43,6 @@ public:
     virtual void closeBreakOverlays() = 0;
     virtual void prepareForExit() = 0;
     virtual void closeSettingsWindow() = 0;
-    // Closes the main window; used only when the exit command fails.
-    virtual host::Status closeMainWindow() = 0;
 };
 
 // The routine player of the break screen.
@@ -88,19 +86,6 @@ public:
     // current preferences.
     virtual void preview(const model::Preferences& preferences, const model::Json& payload) = 0;
     virtual void releaseAudio() = 0;
-};
-
-// A motivation message and its author (empty when it has none).
-struct MotivationQuote {
-    QString text;
-    QString attribution;
-};
-
-// Motivation messages for the break screen.
-class MotivationPort {
-public:
-    virtual ~MotivationPort() = default;
-    virtual MotivationQuote nextMessage() = 0;
 };
 
 }  // namespace quorvel::session

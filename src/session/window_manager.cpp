@@ -683,8 +683,4 @@ void WindowManager::prepareForExit() {
     request(QStringLiteral("setAlwaysOnTop(false)"), m_windows.setAlwaysOnTop(kMain, false));
 }
 
-Status WindowManager::closeMainWindow() {
-    return m_windows.close(kMain);
-}
-
 }  // namespace quorvel::session

@@ -110,7 +110,6 @@ public:
     // Moves the main window with the pointer.
     void startDragging();
     void prepareForExit() override;
-    host::Status closeMainWindow() override;
 
     // State, for the view and tests.
     int compactHeight() const { return m_compactHeight; }

@@ -62,16 +62,28 @@ TEST_F(QtWindowSystemTest, CloseRequestsGoThroughTheCancellableHook) {
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(windows.exists(QStringLiteral("main")));
 
-    // While not closable, the user cannot close it and the hook is not even asked.
+    // While not closable there is no close button, but the window manager can still ask
+    // (Alt+F4): the hook decides, so the owner can refuse it or ask the user.
     ASSERT_TRUE(windows.setClosable(QStringLiteral("main"), false));
     main->close();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(windows.exists(QStringLiteral("main")));
+
+    // Without a hook, a window that is not closable stays.
+    WindowSpec settingsSpec;
+    settingsSpec.label = QStringLiteral("settings");
+    settingsSpec.page = QStringLiteral("settings.html");
+    ASSERT_TRUE(windows.createWindow(settingsSpec));
+    QWidget* settings = windows.widget(QStringLiteral("settings"));
+    ASSERT_TRUE(windows.setClosable(QStringLiteral("settings"), false));
+    settings->close();
+    EXPECT_TRUE(windows.exists(QStringLiteral("settings")));
+    EXPECT_TRUE(settings->isVisible());
 
     // The application's own close is not a request.
     QSignalSpy closed(&windows, &WindowSystem::windowClosed);
     ASSERT_TRUE(windows.close(QStringLiteral("main")));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(windows.exists(QStringLiteral("main")));
     EXPECT_EQ(closed.count(), 1);

@@ -62,10 +62,6 @@ struct RecordingWindows : SessionWindows {
     void closeBreakOverlays() override { calls << "closeBreakOverlays"; }
     void prepareForExit() override { calls << "prepareForExit"; }
     void closeSettingsWindow() override { calls << "closeSettingsWindow"; }
-    host::Status closeMainWindow() override {
-        calls << "closeMainWindow";
-        return host::Status::success();
-    }
 };
 
 struct RecordingRoutines : RoutinePlayerPort {
@@ -96,10 +92,11 @@ struct RecordingTones : TonePort {
     void releaseAudio() override { ++releases; }
 };
 
-struct CountingMotivation : MotivationPort {
-    int n = 0;
-    MotivationQuote nextMessage() override { return {QStringLiteral("message %1").arg(++n), {}}; }
-};
+// One message, so every break that shows one shows this.
+guidance::MotivationPicker oneMessagePicker() {
+    return guidance::MotivationPicker(guidance::MotivationPicker::seededRandomSource(1),
+                                      {{QStringLiteral("message 1"), {}}});
+}
 
 struct FakeOnboarding : OnboardingPort {
     bool openNow = false;
@@ -125,7 +122,7 @@ protected:
     RecordingWindows windows;
     RecordingRoutines routines;
     RecordingTones tones;
-    CountingMotivation motivation;
+    guidance::MotivationPicker motivation = oneMessagePicker();
     FakeOnboarding onboarding;
     std::unique_ptr<SessionEngine> engine;
     int saves = 0;
@@ -276,6 +273,92 @@ TEST_F(EngineTest, CountdownNeverRunsBackwardsWhenTheClockIsSetBack) {
     EXPECT_EQ(engine->remainingSeconds(), 55 * 60 - 100) << "held until the clock passes again";
     advance(5 * 60 * 1000 + 5000);
     EXPECT_EQ(engine->remainingSeconds(), 55 * 60 - 105);
+}
+
+// The ticker's count of seconds decides nothing: the wall clock alone ends the sitting interval.
+TEST_F(EngineTest, TheBreakBeginsWhenTheWallClockSaysSoNotWhenTheTickCountRunsOut) {
+    struct Case {
+        const char* name;
+        std::function<void()> midway;  // at minute 40
+        qint64 breakAtMs;                          // steady time after Start day
+    };
+    const std::vector<Case> cases = {
+        {"interval lengthened to 90 minutes",
+         [this]() { engine->onPreferencesUpdated(model::Json{{"sittingIntervalMinutes", 90}}); },
+         90LL * 60 * 1000},
+        {"clock set back ten minutes",
+         [this]() { clock.jumpWallClock(-10 * 60 * 1000); }, 65LL * 60 * 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeState(completedState("{}"));
+        startEngine();
+        tones.reminders = 0;
+        engine->startDay();
+        advance(40 * 60 * 1000);
+        c.midway();
+        advance(c.breakAtMs - 40 * 60 * 1000 - 5 * 60 * 1000 - 1000);
+        EXPECT_FALSE(engine->isBreak());
+        EXPECT_EQ(engine->remainingSeconds(), 5 * 60 + 1);
+        EXPECT_EQ(tones.reminders, 0);
+        advance(1000);
+        EXPECT_EQ(engine->upcomingBreakReminderMessage(), QStringLiteral("Break in 5 minutes"))
+            << "the reminder fires for the new end";
+        EXPECT_EQ(tones.reminders, 1);
+        advance(5 * 60 * 1000 - 1000);
+        EXPECT_FALSE(engine->isBreak());
+        EXPECT_EQ(engine->remainingSeconds(), 1);
+        advance(1000);
+        EXPECT_TRUE(engine->isBreak());
+        engine.reset();
+    }
+}
+
+// A break countdown whose tick count ran out early (clock set back) keeps counting to zero
+// second by second instead of waiting for the heartbeat.
+TEST_F(EngineTest, ABreakCountdownKeepsTickingAfterTheClockIsSetBack) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    engine->enterBreak();
+    ASSERT_TRUE(engine->isBreak());
+    advance(60 * 1000);
+    clock.jumpWallClock(-60 * 1000);
+    ASSERT_EQ(engine->breakDurationSeconds(), 300);
+    advance(240 * 1000);  // 300 ticks are spent; the wall clock says 60 s are left
+    EXPECT_EQ(engine->remainingSeconds(), 60);
+    advance(1000);
+    EXPECT_EQ(engine->remainingSeconds(), 59) << "one second later, not at the next heartbeat";
+    advance(59 * 1000);
+    EXPECT_EQ(engine->remainingSeconds(), 0);
+}
+
+// When the exit command cannot be delivered, the process still ends, after the save, and the
+// engine does not come back to life drawing into a closing window.
+TEST_F(EngineTest, AFailedExitCommandEndsTheProcessAfterTheSave) {
+    writeState(completedState("{}"));
+    startEngine();
+    int ended = 0;
+    SessionEngine::Ports ports{&view, &windows, &routines, nullptr, &onboarding, &tones, &motivation};
+    ports.endProcess = [&ended]() { ++ended; };
+    engine->setPorts(ports);
+    bridge.registerCommand(QStringLiteral("exit_app"), {},
+                           [](const model::Json&, host::CommandBridge::ReplyFn reply) {
+                               reply(host::BridgeReply::failure(QStringLiteral("no event loop")));
+                           });
+    engine->startDay();
+    settle();
+    LogCapture log;
+    engine->requestQuit(QStringLiteral("stop-button-hold-pointer"));
+    view.answer(true);
+    settle();
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("[app] exit_app failed, ending the process")));
+    EXPECT_TRUE(engine->isQuitting()) << "quitting is not undone";
+    EXPECT_EQ(readState()["session"]["wasForceQuitDuringBreak"], false);
+    const int rendersBefore = view.renders;
+    advance(60 * 1000);
+    EXPECT_EQ(view.renders, rendersBefore) << "no timer redraws after the exit";
 }
 
 TEST_F(EngineTest, SleepingThroughTheEndOfTheIntervalStartsTheBreakOnWake) {

@@ -887,8 +887,6 @@ TEST(WindowManagerMainWindow, SettingsCloseDragAndExit) {
     s.manager.prepareForExit();
     EXPECT_EQ(s.windows.calls(), (QStringList{"setClosable(main,true)", "setFullscreen(main,false)",
                                               "setAlwaysOnTop(main,false)"}));
-    EXPECT_TRUE(s.manager.closeMainWindow().ok);
-    EXPECT_FALSE(s.windows.exists(kMain));
 }
 
 // ---- driven by the session engine --------------------------------------------------------------

@@ -77,8 +77,8 @@ void FakeWindowSystem::addExisting(const host::WindowSpec& def) {
 
 bool FakeWindowSystem::userRequestsClose(const QString& label) {
     Window* w = window(label);
-    if (!w || !w->def.closable) return false;
-    if (w->closeHandler && !w->closeHandler()) return false;
+    if (!w) return false;
+    if (w->closeHandler ? !w->closeHandler() : !w->def.closable) return false;
     m_windows.remove(label);
     m_windowOrder.removeAll(label);
     emit windowClosed(label);
