@@ -30,10 +30,17 @@ Application::Application()
 }
 
 Application::~Application() {
-    // The engine's ports point into the window manager, the main window and the routine player.
+    // Teardown runs from the heart outwards: the engine first (its ports point into the window
+    // manager, the main window and the routine player), then what it drove, then the windows
+    // (which hold the scheduler's timers and the bridge), and the host services last.
+    if (m_mainWindow) m_mainWindow->removeEventFilter(this);
     m_engine.reset();
     m_routines.reset();
+    m_routineFeedback.reset();
+    m_routineSession.reset();
     m_windowManager.reset();
+    m_bus.reset();
+    m_windows.reset();
 }
 
 void Application::registerPages() {
@@ -143,16 +150,26 @@ bool Application::start() {
 
     m_windows->setCloseRequestHandler(kMain, [this]() {
         // Closing the compact timer asks the quit question; the full window comes back first
-        // so the question has room to be read.
-        if (m_engine->isCompactMode() && !m_engine->isBreak() && !m_engine->isQuitting()) {
+        // so the question has room to be read, and a "No" returns to the compact timer.
+        if (m_engine->isCompactMode() && !m_engine->isBreak() && !m_engine->isQuitting() &&
+            !m_mainWindow->isQuitConfirmationOpen()) {
             m_windowManager->leaveCompactMode();
+            m_compactBeforeQuitQuestion = true;
         }
         return m_engine->onCloseRequested();
+    });
+    connect(m_engine.get(), &session::SessionEngine::quitDeclined, this, [this]() {
+        if (!m_compactBeforeQuitQuestion) return;
+        m_compactBeforeQuitQuestion = false;
+        if (!m_engine->isBreak()) m_windowManager->enterCompactMode();
     });
     connect(m_windows.get(), &host::WindowSystem::focusChanged, this,
             [this](const QString& label, bool focused) {
                 if (label == kMain) m_engine->onMainWindowFocusChanged(focused);
             });
+    connect(m_windows.get(), &host::WindowSystem::pageFocused, this, [this](const QString& label) {
+        if (label == kMain) m_engine->onPageFocus();
+    });
     m_mainWindow->installEventFilter(this);
 
     connect(&m_signals, &TerminationSignals::terminationRequested, this,
@@ -169,8 +186,6 @@ bool Application::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_mainWindow && m_engine) {
         if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
             m_engine->onVisibilityChanged(event->type() == QEvent::Show);
-        } else if (event->type() == QEvent::FocusIn) {
-            m_engine->onPageFocus();
         }
     }
     return QObject::eventFilter(watched, event);

@@ -13,6 +13,7 @@
 #include "session/window_manager.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 
@@ -53,9 +54,12 @@ private:
     std::unique_ptr<RoutineSessionAdapter> m_routineSession;
     std::unique_ptr<RoutineFeedbackAdapter> m_routineFeedback;
     std::unique_ptr<session::RoutinePlayer> m_routines;
-    session::MainWindow* m_mainWindow = nullptr;
+    // Owned by the window system, which deletes it on close and at teardown.
+    QPointer<session::MainWindow> m_mainWindow;
     TerminationSignals m_signals;
     bool m_endingFromOutside = false;
+    // The quit question was asked from the compact timer, which was expanded for it.
+    bool m_compactBeforeQuitQuestion = false;
 };
 
 // The whole process: returns the exit code.

@@ -6,7 +6,7 @@ class QSocketNotifier;
 
 namespace quorvel::app {
 
-// Turns SIGTERM and SIGINT into a Qt signal delivered on the event loop, so the application can
+// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal delivered on the event loop, so the application can
 // save its state before it ends.
 class TerminationSignals : public QObject {
     Q_OBJECT

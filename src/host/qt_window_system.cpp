@@ -28,11 +28,29 @@ Monitor toMonitor(const QScreen* screen) {
 }
 }  // namespace
 
-QtWindowSystem::QtWindowSystem(QObject* parent) : WindowSystem(parent) {}
+QtWindowSystem::QtWindowSystem(QObject* parent) : WindowSystem(parent) {
+    // Keyboard focus entering one of our windows from outside it: the page gained focus. The
+    // window's own focus-in notification is not a reliable signal for this, since a widget
+    // window receives no focus event of its own while a child holds the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!now) return;
+        const QString label = labelOf(now->window());
+        if (label.isEmpty()) return;
+        if (old && old->window() == now->window()) return;
+        emit pageFocused(label);
+    });
+}
 
 QtWindowSystem::~QtWindowSystem() {
-    for (auto& entry : m_windows) {
-        if (entry.widget) entry.widget->removeEventFilter(this);
+    // The windows go with the window system, before the services their pages hold on to (the
+    // scheduler, the bridge) are destroyed by their owner.
+    const auto entries = m_windows;
+    m_windows.clear();
+    for (const Entry& entry : entries) {
+        if (!entry.widget) continue;
+        entry.widget->removeEventFilter(this);
+        disconnect(entry.widget, nullptr, this, nullptr);
+        delete entry.widget.data();
     }
 }
 

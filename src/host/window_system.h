@@ -145,6 +145,8 @@ signals:
     void windowCreated(const QString& label);
     void windowClosed(const QString& label);
     void focusChanged(const QString& label, bool focused);
+    // Keyboard focus moved into the window's page from outside it.
+    void pageFocused(const QString& label);
 };
 
 }  // namespace quorvel::host

@@ -431,7 +431,10 @@ void SessionEngine::requestQuit(const QString& source) {
     }
     m_ports.view->askQuitConfirmation([this, source](bool confirmed) {
         m_quitConfirmationOpen = false;
-        if (!confirmed) return;
+        if (!confirmed) {
+            emit quitDeclined(source);
+            return;
+        }
         if (isStrictBreak()) {
             recordBypassAttempt(source + QStringLiteral("-post-confirmation"),
                                 QString::fromLatin1(kStrictQuitting));
@@ -645,6 +648,9 @@ void SessionEngine::onMainWindowFocusChanged(bool focused) {
 
 void SessionEngine::onPageFocus() {
     qCDebug(lcLifecycle) << "window focus event";
+    if (m_isCompactMode && m_phase == Phase::Sitting && m_ports.windows) {
+        m_ports.windows->keepCompactVisible();
+    }
     syncClock(QStringLiteral("window-focus"));
 }
 

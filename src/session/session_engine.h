@@ -143,6 +143,8 @@ signals:
     void stateChanged();
     void statsChanged();
     void saved(bool ok);
+    // The user answered "No" to the quit confirmation asked for `source`.
+    void quitDeclined(const QString& source);
 
 private:
     std::int64_t elapsedSeconds();

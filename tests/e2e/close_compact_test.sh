@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Closing the compact timer (Alt+F4) asks "Quit Quorvel?" in the full window, where the question
-# can be read; "No" keeps the app running, "Yes, quit" ends it with exit code 0.
+# can be read; "No" keeps the app running and returns to the compact timer, "Yes, quit" ends it
+# with exit code 0.
 source "$(dirname "$0")/lib.sh"
 APP=$1
 
@@ -21,7 +22,7 @@ close_window
 e2e_ui wait-label 'Quit Quorvel?' 10 >/dev/null || fail "no quit question"
 e2e_wait_for 10 size_is 760 670 || fail "the question is asked in a window of $(e2e_geometry "$(main_win)")"
 e2e_ui press 'No' || fail "no No button"
-sleep 1
+e2e_wait_for 10 size_is 280 112 || fail "No did not return to the compact timer: $(e2e_geometry "$(main_win)")"
 kill -0 "$APP_PID" 2>/dev/null || fail "the app ended after No"
 
 close_window

@@ -2,7 +2,11 @@
 #include "host/window_definitions.h"
 #include "support/fake_window_system.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -87,6 +91,50 @@ TEST_F(QtWindowSystemTest, CloseRequestsGoThroughTheCancellableHook) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(windows.exists(QStringLiteral("main")));
     EXPECT_EQ(closed.count(), 1);
+}
+
+// Keyboard focus entering a page from outside it is a page focus; moving between its controls
+// is not.
+TEST_F(QtWindowSystemTest, FocusEnteringAPageIsReportedOnce) {
+    QLineEdit* first = nullptr;
+    QLineEdit* second = nullptr;
+    windows.registerPage(QStringLiteral("form.html"), [&](const WindowSpec&) {
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        first = new QLineEdit(page);
+        second = new QLineEdit(page);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        return page;
+    });
+    WindowSpec def;
+    def.label = QStringLiteral("form");
+    def.page = QStringLiteral("form.html");
+    ASSERT_TRUE(windows.createWindow(def));
+    QWidget* page = windows.widget(QStringLiteral("form"));
+    QSignalSpy focused(&windows, &WindowSystem::pageFocused);
+    page->activateWindow();
+    QApplication::setActiveWindow(page);
+    first->setFocus();
+    ASSERT_TRUE(first->hasFocus());
+    ASSERT_EQ(focused.count(), 1);
+    EXPECT_EQ(focused.at(0).at(0).toString(), QStringLiteral("form"));
+    second->setFocus();
+    EXPECT_EQ(focused.count(), 1) << "moving inside the page is no new page focus";
+}
+
+// The windows are deleted with the window system, so nothing a page holds outlives its owner.
+TEST(QtWindowSystemTeardown, WindowsGoWithTheWindowSystem) {
+    QPointer<QWidget> main;
+    {
+        QtWindowSystem windows;
+        windows.registerPage(QStringLiteral("index.html"),
+                             [](const WindowSpec&) { return new QWidget; });
+        ASSERT_TRUE(windows.createWindow(mainWindowSpec()));
+        main = windows.widget(QStringLiteral("main"));
+        ASSERT_FALSE(main.isNull());
+    }
+    EXPECT_TRUE(main.isNull());
 }
 
 TEST_F(QtWindowSystemTest, FixedWindowsChangeSizeOnlyThroughSetSizeAndFreeThemForFullscreen) {

@@ -361,6 +361,43 @@ TEST_F(EngineTest, AFailedExitCommandEndsTheProcessAfterTheSave) {
     EXPECT_EQ(view.renders, rendersBefore) << "no timer redraws after the exit";
 }
 
+// Both focus notifications keep the compact timer in view (compact and sitting only) and bring
+// the countdown in line with the wall clock.
+TEST_F(EngineTest, WindowFocusAndPageFocusKeepTheCompactTimerVisible) {
+    struct Case {
+        const char* name;
+        std::function<void()> focus;
+        const char* logLine;
+    };
+    const std::vector<Case> cases = {
+        {"window focus", [this]() { engine->onMainWindowFocusChanged(true); },
+         "[lifecycle] app focus changed: focused"},
+        {"page focus", [this]() { engine->onPageFocus(); }, "[lifecycle] window focus event"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeState(completedState("{}"));
+        startEngine();
+        windows.calls.clear();
+        c.focus();
+        EXPECT_FALSE(windows.calls.contains("keepCompactVisible")) << "not before the day starts";
+        engine->startDay();
+        advance(1000);
+        clock.jumpWallClock(60 * 1000);
+        windows.calls.clear();
+        LogCapture log;
+        c.focus();
+        EXPECT_TRUE(windows.calls.contains("keepCompactVisible"));
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logLine)));
+        EXPECT_EQ(engine->remainingSeconds(), 55 * 60 - 61) << "synced with the wall clock";
+        engine->enterBreak();
+        windows.calls.clear();
+        c.focus();
+        EXPECT_FALSE(windows.calls.contains("keepCompactVisible")) << "not during a break";
+        engine.reset();
+    }
+}
+
 TEST_F(EngineTest, SleepingThroughTheEndOfTheIntervalStartsTheBreakOnWake) {
     writeState(completedState("{}"));
     startEngine();
