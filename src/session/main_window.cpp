@@ -1074,6 +1074,16 @@ bool MainWindow::handleStopButtonEvent(QEvent* event) {
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
             cancelHoldToQuit();
             return true;
+        case QEvent::MouseMove: {
+            // While a button is down the pressed widget keeps every pointer move and no Leave
+            // arrives, so sliding off the button is seen here.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (isHoldingToQuit() && m_holdSource == QLatin1String(kPointerHoldSource) &&
+                !m_stopButton->rect().contains(mouse->position().toPoint())) {
+                cancelHoldToQuit();
+            }
+            return false;
+        }
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!isActivationKey(key->key())) return false;
@@ -1195,6 +1205,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
         case QEvent::Leave:
         case QEvent::FocusOut:
         case QEvent::Hide:

@@ -86,7 +86,9 @@ bool SessionEngine::isManualBreakAvailable() const {
 QString SessionEngine::upcomingBreakReminderMessage() const { return m_reminders->upcomingBreakReminderMessage(); }
 
 QString SessionEngine::sessionWarningText() const {
-    return m_strictWarning.isEmpty() ? m_forceQuitNotice : m_strictWarning;
+    if (!m_strictWarning.isEmpty()) return m_strictWarning;
+    if (!m_saveFailure.isEmpty()) return QString::fromLatin1(kSaveFailedPrefix) + m_saveFailure;
+    return m_forceQuitNotice;
 }
 
 // ---- ticker ----------------------------------------------------------------------------------
@@ -410,8 +412,20 @@ void SessionEngine::saveState() {
     if (m_stateFilePath.isEmpty()) return;
     m_store.save(m_stateFilePath, buildSnapshot(), [this](host::Status status) {
         if (!status) qCCritical(lcPersistence).noquote() << "save failed" << status.error;
+        noteSaveOutcome(status);
         emit saved(status.ok);
     });
+}
+
+void SessionEngine::noteSaveOutcome(const host::Status& status) {
+    // A failing save must not go unnoticed for a whole day: the warning line says so until a
+    // save succeeds again.
+    const QString failure = status.ok ? QString()
+                                      : (status.error.isEmpty() ? QStringLiteral("unknown error")
+                                                                : status.error);
+    if (failure == m_saveFailure) return;
+    m_saveFailure = failure;
+    refreshView();
 }
 
 // ---- quitting --------------------------------------------------------------------------------

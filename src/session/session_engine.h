@@ -118,8 +118,11 @@ public:
     void setPremiumOnboardingCompleted(bool done) { m_premiumOnboardingCompleted = done; }
     const QString& forceQuitNotice() const { return m_forceQuitNotice; }
     const QString& strictWarningMessage() const { return m_strictWarning; }
-    // The warning line: the strict warning while it shows, else the force-quit notice.
+    // The warning line: the strict warning while it shows, else a failing save, else the
+    // force-quit notice.
     QString sessionWarningText() const;
+    // The reason the last save failed; empty once a save has succeeded.
+    const QString& saveFailure() const { return m_saveFailure; }
     const QString& motivationMessage() const { return m_motivation.text(); }
     const QString& motivationAttribution() const { return m_motivation.attribution(); }
     QString upcomingBreakReminderMessage() const;
@@ -132,6 +135,7 @@ public:
 
     static constexpr const char* kForceQuitNotice =
         "Last session ended during a break. This app only works if you let it finish its job.";
+    static constexpr const char* kSaveFailedPrefix = "Quorvel can't save your progress: ";
     static constexpr const char* kStrictGeneral =
         "Strict mode is active. This break cannot be bypassed.";
     static constexpr const char* kStrictQuitting =
@@ -158,6 +162,7 @@ private:
     void emitStatsUpdated();
     void clearStrictWarning();
     void sendExit();
+    void noteSaveOutcome(const host::Status& status);
 
     const host::Clock& m_clock;
     host::Scheduler& m_scheduler;
@@ -185,6 +190,7 @@ private:
     std::int64_t m_bypassAttempts = 0;
     bool m_premiumOnboardingCompleted = true;
     QString m_forceQuitNotice;
+    QString m_saveFailure;
 
     // Break bookkeeping.
     std::optional<int> m_pendingBreakStartHour;

@@ -605,6 +605,8 @@ TEST_F(MainWindowTest, HoldingQuitForTwoSecondsRequestsQuitOnce) {
         time.advance(100);
         // Pressing again while holding neither restarts nor ends the running hold.
         if (step == 10) QTest::mousePress(stop, Qt::LeftButton);
+        // Moving while still on the button keeps the hold.
+        if (step == 5) QTest::mouseMove(stop, QPoint(2, 2));
         labels << stop->text();
     }
     QStringList expected;
@@ -634,11 +636,10 @@ TEST_F(MainWindowTest, EndingAHoldEarlyRestoresQuitAndAsksNothing) {
     };
     const Case cases[] = {
         {"release", [&] { QTest::mouseRelease(stop, Qt::LeftButton); }},
-        {"leave",
-         [&] {
-             QEvent leave(QEvent::Leave);
-             QApplication::sendEvent(stop, &leave);
-         }},
+        // The pointer slides off the button while it is held down: Qt sends no Leave then,
+        // only moves to the pressed button.
+        {"slide off",
+         [&] { QTest::mouseMove(stop, QPoint(stop->width() + 30, stop->height() / 2)); }},
         {"focus out",
          [&] {
              QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);

@@ -398,6 +398,34 @@ TEST_F(EngineTest, WindowFocusAndPageFocusKeepTheCompactTimerVisible) {
     }
 }
 
+// A save that fails shows in the warning line (over the force-quit notice, under a strict
+// warning) until a save succeeds again.
+TEST_F(EngineTest, AFailingSaveShowsInTheWarningLineUntilASaveSucceeds) {
+    writeState(R"({"session": {"premiumOnboardingCompleted": true, "wasForceQuitDuringBreak": true}})");
+    startEngine();
+    ASSERT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kForceQuitNotice));
+    engine->startDay();
+    settle();
+    // The document's place is taken by a folder: every save fails.
+    ASSERT_TRUE(QFile::remove(env.statePath()));
+    ASSERT_TRUE(QDir().mkpath(env.statePath()));
+    const int rendersBefore = view.renders;
+    advance(10 * 1000);  // autosave
+    EXPECT_TRUE(engine->sessionWarningText().startsWith(
+        QStringLiteral("Quorvel can't save your progress: Failed writing persisted file")))
+        << engine->sessionWarningText().toStdString();
+    EXPECT_GT(view.renders, rendersBefore) << "the warning is drawn when it appears";
+    advance(10 * 1000);
+    EXPECT_FALSE(engine->saveFailure().isEmpty()) << "still failing";
+
+    ASSERT_TRUE(QDir(env.statePath()).removeRecursively());
+    advance(10 * 1000);
+    EXPECT_TRUE(engine->saveFailure().isEmpty());
+    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kForceQuitNotice))
+        << "gone after the next successful save";
+    EXPECT_EQ(readState()["session"]["lastKnownState"], "sitting");
+}
+
 TEST_F(EngineTest, SleepingThroughTheEndOfTheIntervalStartsTheBreakOnWake) {
     writeState(completedState("{}"));
     startEngine();
