@@ -3,13 +3,17 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+# Building and running need the plain package set; the tests add their servers and tools
+# (scripts/install-deps.sh says which). Chosen once from the goals, so that a single apt-get
+# run installs everything a command needs.
+DEPS_SET := $(if $(filter test asan-test,$(MAKECMDGOALS)),test,)
 
 .PHONY: all deps configure build run test bench fuzz asan-test format clean
 
 all: build
 
 deps:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh $(DEPS_SET)
 
 $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)

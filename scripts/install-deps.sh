@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quorvel needs to build, run and test.
-# Idempotent: apt-get runs only when a listed package is missing.
+# Installs the Debian packages Quorvel needs. Idempotent: apt-get runs only when a listed package
+# is missing.
+#
+#   install-deps.sh        what building and running the app need: compiler, CMake, Qt, the
+#                          libraries the tests and benchmarks compile against (`make build`
+#                          builds them too) and the GStreamer plugins that decode custom
+#                          reminder sounds
+#   install-deps.sh test   adds what running the tests needs: a private X server with a window
+#                          manager and X tools, a PulseAudio server for recording the reminder
+#                          tone, audio and image tools, the accessibility bus, Python and fonts
+#   install-deps.sh fuzz   adds the compiler and runtime the fuzz targets need
+#
+# The test tools stay out of the plain set on purpose: installing a PulseAudio server on a
+# desktop whose sound runs through another server can take that server's place.
 set -euo pipefail
 
 packages=(
@@ -9,17 +21,25 @@ packages=(
   qt6-speech-dev qt6-speech-flite-plugin qt6-declarative-dev
   qt6-image-formats-plugins libqt6svg6
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils x11-apps xdotool wmctrl openbox imagemagick
-  espeak-ng sox gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  pulseaudio pulseaudio-utils
-  fonts-dejavu-core fonts-noto-core python3
-  python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
-# `install-deps.sh fuzz` adds the compiler and runtime the fuzz targets need.
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  "") ;;
+  test)
+    packages+=(
+      xvfb xauth x11-utils x11-apps xdotool wmctrl openbox imagemagick
+      espeak-ng sox pulseaudio pulseaudio-utils
+      fonts-dejavu-core fonts-noto-core python3
+      python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
+    )
+    ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  *)
+    echo "usage: $0 [test|fuzz]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -22,7 +22,8 @@ const QString kMain = QString::fromLatin1(host::kMainWindowLabel);
 Application::Application()
     : m_windows(std::make_unique<host::QtWindowSystem>()),
       m_bridge(std::make_unique<host::CommandBridge>()),
-      m_bus(std::make_unique<host::EventBus>(m_windows.get())) {
+      m_bus(std::make_unique<host::EventBus>(m_windows.get())),
+      m_tones(m_scheduler) {
     host::registerHostCommands(*m_bridge, host::ExitControl::forRunningApplication());
     m_windowManager =
         std::make_unique<session::WindowManager>(*m_windows, m_scheduler, m_clock, m_bus.get());

@@ -2,10 +2,10 @@
 
 namespace quorvel::app {
 
-ToneAdapter::ToneAdapter()
+ToneAdapter::ToneAdapter(host::Scheduler& scheduler)
     : m_output(std::make_unique<guidance::QtSoundOutput>()),
       m_decoder(std::make_unique<guidance::QtClipDecoder>()),
-      m_synth(std::make_unique<guidance::ToneSynth>(*m_output, *m_decoder)) {}
+      m_synth(std::make_unique<guidance::ToneSynth>(*m_output, *m_decoder, &scheduler)) {}
 
 ToneAdapter::~ToneAdapter() = default;
 

@@ -15,7 +15,7 @@ namespace quorvel::app {
 // Reminder tones on the default audio device.
 class ToneAdapter final : public session::TonePort {
 public:
-    ToneAdapter();
+    explicit ToneAdapter(host::Scheduler& scheduler);
     ~ToneAdapter() override;
 
     void playReminder(const model::Preferences& preferences) override;

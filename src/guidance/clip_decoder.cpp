@@ -8,13 +8,16 @@
 
 namespace quorvel::guidance {
 
-namespace {
-
 // One decode in flight: the bytes, the platform decoder reading them, the samples so far.
 class DecodeJob final : public QObject {
 public:
-    DecodeJob(QByteArray bytes, ClipDecoder::Done done, QObject* parent)
-        : QObject(parent), m_bytes(std::move(bytes)), m_done(std::move(done)) {
+    // `ended` runs once when the job has its result or is stopped, before it goes away.
+    DecodeJob(QByteArray bytes, ClipDecoder::Done done, std::function<void()> ended,
+              QObject* parent)
+        : QObject(parent),
+          m_bytes(std::move(bytes)),
+          m_done(std::move(done)),
+          m_ended(std::move(ended)) {
         m_source.setBuffer(&m_bytes);
         m_source.open(QIODevice::ReadOnly);
         m_decoder.setSourceDevice(&m_source);
@@ -36,6 +39,21 @@ public:
                 },
                 Qt::QueuedConnection);
         }
+    }
+
+    // Ends the decode without a result: the platform decoder stops and lets go of its pipeline,
+    // and the job deletes itself once control is back in the event loop.
+    void stop() {
+        abandon();
+        deleteLater();
+    }
+
+    // Silences the job for good: nothing it receives afterwards reaches `done` or `ended`.
+    void abandon() {
+        m_decoder.disconnect(this);
+        m_done = nullptr;
+        m_ended = nullptr;
+        m_decoder.stop();
     }
 
 private:
@@ -85,9 +103,10 @@ private:
     void finish(host::Result<SharedPcm> result) {
         if (!m_done) return;
         ClipDecoder::Done done = std::move(m_done);
-        m_done = nullptr;
-        m_decoder.stop();
+        std::function<void()> ended = std::move(m_ended);
+        abandon();
         deleteLater();
+        if (ended) ended();
         done(std::move(result));
     }
 
@@ -95,17 +114,35 @@ private:
     QBuffer m_source;
     QAudioDecoder m_decoder;
     ClipDecoder::Done m_done;
+    std::function<void()> m_ended;
     PcmBuffer m_clip;
     bool m_failed = false;
 };
 
-}  // namespace
-
 QtClipDecoder::QtClipDecoder(QObject* parent) : QObject(parent) {}
 
-void QtClipDecoder::decode(QByteArray bytes, Done done) {
-    auto* job = new DecodeJob(std::move(bytes), std::move(done), this);
+QtClipDecoder::~QtClipDecoder() {
+    // The jobs are children and go with this object; make sure none of them reports back while
+    // its platform decoder is torn down.
+    for (auto& [id, job] : m_jobs) job->abandon();
+    m_jobs.clear();
+}
+
+ClipDecoder::DecodeId QtClipDecoder::decode(QByteArray bytes, Done done) {
+    const DecodeId id = m_nextId++;
+    auto* job = new DecodeJob(
+        std::move(bytes), std::move(done), [this, id] { m_jobs.erase(id); }, this);
+    m_jobs.emplace(id, job);
     job->start();
+    return id;
+}
+
+void QtClipDecoder::cancel(DecodeId id) {
+    const auto it = m_jobs.find(id);
+    if (it == m_jobs.end()) return;
+    DecodeJob* job = it->second;
+    m_jobs.erase(it);
+    job->stop();
 }
 
 }  // namespace quorvel::guidance

@@ -2,6 +2,7 @@
 
 #include "host/logging.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <algorithm>
 #include <array>
@@ -51,6 +52,12 @@ QString toQString(std::string_view text) {
 
 bool isAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+QByteArray dataUrlDigest(std::string_view dataUrl) {
+    return QCryptographicHash::hash(
+        QByteArrayView(dataUrl.data(), static_cast<qsizetype>(dataUrl.size())),
+        QCryptographicHash::Sha256);
 }
 
 }  // namespace
@@ -206,10 +213,16 @@ host::Result<QByteArray> customSoundBytes(std::string_view dataUrl) {
 
 // ---- The player ----
 
-ToneSynth::ToneSynth(SoundOutput& output, ClipDecoder& decoder)
-    : m_output(output), m_decoder(decoder), m_self(std::make_shared<ToneSynth*>(this)) {}
+ToneSynth::ToneSynth(SoundOutput& output, ClipDecoder& decoder, host::Scheduler* scheduler)
+    : m_output(output),
+      m_decoder(decoder),
+      m_ownScheduler(scheduler ? nullptr : std::make_unique<host::QtScheduler>()),
+      m_scheduler(scheduler ? *scheduler : *m_ownScheduler),
+      m_self(std::make_shared<ToneSynth*>(this)) {}
 
-ToneSynth::~ToneSynth() = default;
+ToneSynth::~ToneSynth() {
+    cancelPendingDecodes();
+}
 
 void ToneSynth::playSound(const SoundRequest& request) {
     const double volume = linearVolume(request.volumePercent);
@@ -240,7 +253,7 @@ void ToneSynth::playPreview(const model::Preferences& preferences, const SoundOv
 }
 
 void ToneSynth::releaseAudio() {
-    ++m_generation;
+    cancelPendingDecodes();
     m_output.close();
     m_cachedDataUrl.clear();
     m_cachedClip.reset();
@@ -256,27 +269,77 @@ void ToneSynth::playCustom(const SoundRequest& request, double volume) {
         playClip(m_cachedClip, volume);
         return;
     }
+    // A clip that hung the decoder once would hang it again: starting another decode would only
+    // hold every later reminder back by the time-out. Its failure was logged when it happened.
+    if (!m_timedOutUrls.empty() && m_timedOutUrls.contains(dataUrlDigest(dataUrl))) {
+        playBuiltIn(kFallbackSound, volume);
+        return;
+    }
     host::Result<QByteArray> bytes = customSoundBytes(dataUrl);
     if (!bytes) {
         fallBack(bytes.error, volume);
         return;
     }
-    std::weak_ptr<ToneSynth*> alive = m_self;
-    m_decoder.decode(std::move(*bytes.value),
-                     [alive, generation = m_generation, url = std::string(dataUrl),
-                      volume](host::Result<SharedPcm> clip) mutable {
-                         const std::shared_ptr<ToneSynth*> self = alive.lock();
-                         if (!self) return;
-                         ToneSynth& synth = **self;
-                         if (generation != synth.m_generation) return;
-                         if (!clip) {
-                             synth.fallBack(clip.error, volume);
-                             return;
-                         }
-                         synth.m_cachedDataUrl = std::move(url);
-                         synth.m_cachedClip = *clip.value;
-                         synth.playClip(synth.m_cachedClip, volume);
-                     });
+    const quint64 ticket = m_nextTicket++;
+    const std::weak_ptr<ToneSynth*> alive = m_self;
+    PendingDecode& pending = m_pending[ticket];
+    pending.dataUrl = std::string(dataUrl);
+    pending.volume = volume;
+    pending.timeout = m_scheduler.singleShot(kClipDecodeTimeoutMs, [alive, ticket] {
+        if (const std::shared_ptr<ToneSynth*> self = alive.lock()) (*self)->decodeTimedOut(ticket);
+    });
+    const ClipDecoder::DecodeId id =
+        m_decoder.decode(std::move(*bytes.value), [alive, ticket](host::Result<SharedPcm> clip) {
+            if (const std::shared_ptr<ToneSynth*> self = alive.lock()) {
+                (*self)->decodeFinished(ticket, std::move(clip));
+            }
+        });
+    if (const auto it = m_pending.find(ticket); it != m_pending.end()) it->second.decode = id;
+}
+
+void ToneSynth::decodeFinished(quint64 ticket, host::Result<SharedPcm> clip) {
+    const auto it = m_pending.find(ticket);
+    if (it == m_pending.end()) return;  // timed out, released, or cancelled
+    PendingDecode pending = std::move(it->second);
+    m_pending.erase(it);
+    m_scheduler.cancel(pending.timeout);
+    if (!clip) {
+        fallBack(clip.error, pending.volume);
+        return;
+    }
+    // Another request for the same clip may have timed out meanwhile; this one shows the clip
+    // can be decoded after all.
+    if (!m_timedOutUrls.empty()) m_timedOutUrls.erase(dataUrlDigest(pending.dataUrl));
+    m_cachedDataUrl = std::move(pending.dataUrl);
+    m_cachedClip = *clip.value;
+    playClip(m_cachedClip, pending.volume);
+}
+
+void ToneSynth::decodeTimedOut(quint64 ticket) {
+    const auto it = m_pending.find(ticket);
+    if (it == m_pending.end()) return;
+    PendingDecode pending = std::move(it->second);
+    m_pending.erase(it);
+    m_decoder.cancel(pending.decode);
+    // Requests made while the first decode of this clip was still running time out too; the
+    // first says why, the others just play the fallback.
+    if (m_timedOutUrls.insert(dataUrlDigest(pending.dataUrl)).second) {
+        fallBack(QStringLiteral("%1 Decoding timed out after %2 seconds.")
+                     .arg(QLatin1String(kUndecodableClipMessage))
+                     .arg(kClipDecodeTimeoutMs / 1000),
+                 pending.volume);
+    } else {
+        playBuiltIn(kFallbackSound, pending.volume);
+    }
+}
+
+void ToneSynth::cancelPendingDecodes() {
+    std::map<quint64, PendingDecode> pending = std::move(m_pending);
+    m_pending.clear();
+    for (const auto& [ticket, decode] : pending) {
+        m_scheduler.cancel(decode.timeout);
+        m_decoder.cancel(decode.decode);
+    }
 }
 
 void ToneSynth::playClip(SharedPcm clip, double volume) {

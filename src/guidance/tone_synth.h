@@ -3,14 +3,17 @@
 #include "guidance/clip_decoder.h"
 #include "guidance/pcm_buffer.h"
 #include "guidance/sound_output.h"
+#include "host/clock.h"
 #include "host/window_system.h"
 #include "model/json_reading.h"
 #include "model/preferences.h"
 
 #include <QByteArray>
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +27,8 @@ namespace quorvel::guidance {
 /// The built-in sound played when the custom clip cannot be.
 inline constexpr std::string_view kFallbackSound = "double-ping";
 
-/// Fixed volumes of the routine cues (they do not follow the reminder volume).
+/// Fixed volumes of the routine cues (they do not follow the reminder volume). The routine player
+/// plays its cues at these.
 inline constexpr int kSelectionCueVolumePercent = 30;
 inline constexpr int kProgressCueVolumePercent = 24;
 inline constexpr int kCompletionCueVolumePercent = 36;
@@ -110,10 +114,15 @@ host::Result<QByteArray> customSoundBytes(std::string_view dataUrl);
 
 // ---- The player ----
 
+/// Longest wait for a custom clip's decode. A decode still running then is stopped and counts as
+/// a failed one.
+inline constexpr qint64 kClipDecodeTimeoutMs = 10'000;
+
 class ToneSynth {
 public:
-    /// Both collaborators must outlive the synth.
-    ToneSynth(SoundOutput& output, ClipDecoder& decoder);
+    /// The collaborators must outlive the synth. Without a scheduler the synth arms its decode
+    /// time-outs on Qt timers of its own.
+    ToneSynth(SoundOutput& output, ClipDecoder& decoder, host::Scheduler* scheduler = nullptr);
     ~ToneSynth();
     ToneSynth(const ToneSynth&) = delete;
     ToneSynth& operator=(const ToneSynth&) = delete;
@@ -121,7 +130,10 @@ public:
     /// Starts the request and returns at once. Volume 0 plays nothing and does not even open the
     /// output; without an audio output nothing plays. A custom clip that cannot be played is
     /// replaced by "double-ping" at the same volume (silently when its data URL is empty). A
-    /// custom clip is decoded once per distinct data URL and kept for later requests.
+    /// custom clip is decoded once per distinct data URL and kept for later requests. A decode
+    /// that has not finished after kClipDecodeTimeoutMs fails: "double-ping" plays, and that data
+    /// URL is not decoded again while the synth lives; later requests for it play "double-ping"
+    /// at once and without a log line.
     void playSound(const SoundRequest& request);
 
     /// The upcoming-break reminder: the preferences' own sound and volume.
@@ -135,7 +147,7 @@ public:
     /// Plays even when reminders are off.
     void playPreview(const model::Preferences& preferences, const SoundOverride& form);
 
-    /// Closes the output and forgets the decoded clip. Decodes still running are dropped. A
+    /// Closes the output and forgets the decoded clip. Decodes still running are cancelled. A
     /// later request opens the output again.
     void releaseAudio();
 
@@ -143,17 +155,32 @@ public:
     bool hasCachedClip() const { return m_cachedClip != nullptr; }
 
 private:
+    // A decode of a custom clip that has not reported yet, with the time-out armed for it.
+    struct PendingDecode {
+        ClipDecoder::DecodeId decode = 0;
+        host::TimerId timeout = 0;
+        std::string dataUrl;
+        double volume = 0.0;
+    };
+
     void playCustom(const SoundRequest& request, double volume);
+    void decodeFinished(quint64 ticket, host::Result<SharedPcm> clip);
+    void decodeTimedOut(quint64 ticket);
+    void cancelPendingDecodes();
     void playBuiltIn(std::string_view sound, double volume);
     void playClip(SharedPcm clip, double volume);
     void fallBack(const QString& error, double volume);
 
     SoundOutput& m_output;
     ClipDecoder& m_decoder;
+    std::unique_ptr<host::QtScheduler> m_ownScheduler;
+    host::Scheduler& m_scheduler;
     std::string m_cachedDataUrl;
     SharedPcm m_cachedClip;
-    // Bumped by releaseAudio(); decodes started before that are ignored when they finish.
-    quint64 m_generation = 0;
+    quint64 m_nextTicket = 1;
+    std::map<quint64, PendingDecode> m_pending;
+    // Digests of the data URLs whose decode timed out (the URLs themselves may be megabytes).
+    std::set<QByteArray> m_timedOutUrls;
     // Lets decode completions notice that the synth is gone.
     std::shared_ptr<ToneSynth*> m_self;
 };

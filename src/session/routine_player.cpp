@@ -1,5 +1,7 @@
 #include "session/routine_player.h"
 
+#include "guidance/tone_synth.h"
+
 #include "host/logging.h"
 #include "session/break_planner.h"
 #include "ui_common/class_flag.h"
@@ -442,7 +444,7 @@ void RoutinePlayer::selectRoutine(const std::string& key) {
     m_activeKey = key;
     m_status = qs(routine.guidance);
     loadRoutineGallery(key);
-    playCue(routine.selectionCueSound, kSelectionCueVolume);
+    playCue(routine.selectionCueSound, guidance::kSelectionCueVolumePercent);
     requestRender();
 }
 
@@ -462,7 +464,7 @@ void RoutinePlayer::setStepChecked(const std::string& stepId, bool checked) {
     }
     if (checked) {
         if (!wasTicked) startStepPulse(routine->key, stepId);
-        playCue(routine->progressCueSound, kProgressCueVolume);
+        playCue(routine->progressCueSound, guidance::kProgressCueVolumePercent);
     } else {
         clearStepPulse();
     }
@@ -523,7 +525,7 @@ void RoutinePlayer::finishStepTimer() {
         auto& ticked = m_ticked[routine.key];
         if (ticked.insert(step->id).second) {
             startStepPulse(routine.key, step->id);
-            playCue(routine.progressCueSound, kProgressCueVolume);
+            playCue(routine.progressCueSound, guidance::kProgressCueVolumePercent);
         }
     }
     m_status = qs(routine.label) + QStringLiteral(": ") + qs(step->text);
@@ -562,7 +564,7 @@ void RoutinePlayer::completeRoutine() {
     }
     m_status = QStringLiteral("%1 completed for this break.").arg(label);
     startCompletionPulse();
-    playCue(routine->completionCueSound, kCompletionCueVolume);
+    playCue(routine->completionCueSound, guidance::kCompletionCueVolumePercent);
     // Counting the completion also saves the state document and redraws through the session.
     if (m_services.session) {
         m_services.session->recordRoutineCompletion(guidance::routineStatsKey(routine->key));

@@ -69,9 +69,6 @@ public:
     static constexpr qint64 kStepTickMs = 1000;
     static constexpr qint64 kStepPulseMs = 800;
     static constexpr qint64 kCompletionPulseMs = 900;
-    static constexpr int kSelectionCueVolume = 30;
-    static constexpr int kProgressCueVolume = 24;
-    static constexpr int kCompletionCueVolume = 36;
     static constexpr const char* kIdleStatus = "Pick one routine to get a guided prompt.";
 
     struct Services {

@@ -112,3 +112,27 @@ e2e_wait_for() {
 
 # e2e_state_is PYTHON_EXPR VALUE: the expression over the state document prints VALUE.
 e2e_state_is() { [ "$(e2e_state_field "$1" 2>/dev/null)" = "$2" ]; }
+
+# e2e_skip REASON: ends the test as skipped. CTest reports it so where the test's
+# SKIP_RETURN_CODE is 77 (tests/e2e/CMakeLists.txt); elsewhere it counts as a failure.
+e2e_skip() { echo "SKIP: $*"; exit 77; }
+
+# e2e_start_sound_server SINK: a private PulseAudio server, reachable only through this test's
+# runtime folder, whose default output is a null sink named SINK (SINK.monitor records what was
+# played). Skips the test when PulseAudio is not installed (`scripts/install-deps.sh test`
+# installs it); the desktop's own sound server is never touched.
+e2e_start_sound_server() {
+  local sink=$1 tool
+  for tool in pulseaudio pactl parec; do
+    command -v "$tool" >/dev/null 2>&1 \
+      || e2e_skip "no private sound server can run here: $tool is not installed" \
+                  "(scripts/install-deps.sh test installs it)"
+  done
+  unset PULSE_SERVER PULSE_SINK PULSE_SOURCE
+  pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
+    --load="module-null-sink sink_name=$sink" \
+    --load="module-native-protocol-unix" >"$E2E_TMP/pulse.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_for 10 pactl info || fail "sound server did not start: $(cat "$E2E_TMP/pulse.log")"
+  pactl set-default-sink "$sink"
+}

@@ -5,18 +5,11 @@
 source "$(dirname "$0")/lib.sh"
 APP=$1
 
-command -v pulseaudio >/dev/null || fail "pulseaudio is not installed"
+# A private sound server whose default output is a null sink; its monitor is what was played.
+# Without PulseAudio the test is skipped.
+e2e_start_sound_server recorded
 e2e_start_display 1280x900
 e2e_start_accessibility
-
-# A private sound server whose default output is a null sink; its monitor is what was played.
-pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n \
-  --load="module-null-sink sink_name=recorded" \
-  --load="module-native-protocol-unix" >"$E2E_TMP/pulse.log" 2>&1 &
-E2E_PIDS+=($!)
-server_ready() { pactl info >/dev/null 2>&1; }
-e2e_wait_for 10 server_ready || fail "sound server did not start: $(cat "$E2E_TMP/pulse.log")"
-pactl set-default-sink recorded
 
 e2e_write_state <<'JSON'
 {"preferences": {"sittingIntervalMinutes": 2, "breakReminderLeadMinutes": 1,

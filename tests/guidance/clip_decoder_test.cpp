@@ -28,6 +28,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10'000));
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1);
+        EXPECT_EQ(decoder.runningDecodes(), 0);
         return result.value_or(host::Result<SharedPcm>::failure(QStringLiteral("timed out")));
     }
 
@@ -63,6 +64,22 @@ TEST_F(QtClipDecoderTest, AFileWithoutFramesFails) {
     const host::Result<SharedPcm> result = decode(makeWav(8000, 1, {}));
     EXPECT_FALSE(result);
     EXPECT_TRUE(result.error.startsWith(QLatin1String(kUndecodableClipMessage)));
+}
+
+TEST_F(QtClipDecoderTest, ACancelledDecodeNeverAnswersAndLetsGoOfItsPlatformDecoder) {
+    bool called = false;
+    const ClipDecoder::DecodeId id =
+        decoder.decode(testing::makeSineWav(8000, 440, 0.1), [&](auto) { called = true; });
+    EXPECT_EQ(decoder.runningDecodes(), 1);
+    decoder.cancel(id);
+    EXPECT_EQ(decoder.runningDecodes(), 0);
+
+    // A decode of the same clip started afterwards finishes; by then the first would have too.
+    EXPECT_TRUE(decode(testing::makeSineWav(8000, 440, 0.1)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(decoder.children().isEmpty());
+    decoder.cancel(id);  // no longer known: ignored
 }
 
 TEST(QtClipDecoderLifetime, DestroyingTheDecoderDropsPendingResults) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <numbers>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorvel::guidance::testing {
@@ -51,29 +52,47 @@ public:
 class CountingDecoder final : public ClipDecoder {
 public:
     explicit CountingDecoder(ClipDecoder& inner) : m_inner(inner) {}
-    void decode(QByteArray bytes, Done done) override {
+    DecodeId decode(QByteArray bytes, Done done) override {
         ++decodes;
-        m_inner.decode(std::move(bytes), std::move(done));
+        return m_inner.decode(std::move(bytes), std::move(done));
+    }
+    void cancel(DecodeId id) override {
+        ++cancels;
+        m_inner.cancel(id);
     }
     int decodes = 0;
+    int cancels = 0;
 
 private:
     ClipDecoder& m_inner;
 };
 
-// Holds every decode until the test completes it.
+// Holds every decode until the test completes it; never answers on its own. Decode ids are
+// the index in `pending` plus one. A cancelled decode is only marked: completing it anyway shows
+// whether the caller still listens.
 class ManualDecoder final : public ClipDecoder {
 public:
     struct Pending {
         QByteArray bytes;
         Done done;
+        bool cancelled = false;
     };
-    void decode(QByteArray bytes, Done done) override {
+    DecodeId decode(QByteArray bytes, Done done) override {
         pending.push_back({std::move(bytes), std::move(done)});
+        return pending.size();
+    }
+    void cancel(DecodeId id) override {
+        if (id >= 1 && id <= pending.size()) pending[id - 1].cancelled = true;
+    }
+    // Decodes neither completed by the test nor cancelled.
+    int running() const {
+        int count = 0;
+        for (const Pending& p : pending) count += p.done && !p.cancelled ? 1 : 0;
+        return count;
     }
     void succeed(size_t index, PcmBuffer clip) {
-        pending.at(index).done(
-            host::Result<SharedPcm>::of(std::make_shared<const PcmBuffer>(std::move(clip))));
+        Done done = std::exchange(pending.at(index).done, nullptr);
+        done(host::Result<SharedPcm>::of(std::make_shared<const PcmBuffer>(std::move(clip))));
     }
     std::vector<Pending> pending;
 };

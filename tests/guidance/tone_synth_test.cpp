@@ -4,6 +4,7 @@
 #include "guidance/tone_synth.h"
 #include "guidance/fake_sound.h"
 #include "host/logging.h"
+#include "support/virtual_time.h"
 
 #include <gtest/gtest.h>
 #include <QAudioDevice>
@@ -319,9 +320,15 @@ protected:
         return PcmBuffer{8000, 1, std::vector<float>(static_cast<size_t>(frames), 0.25f)};
     }
 
+    std::vector<float> builtIn(const char* sound, double volume) const {
+        return renderSound(sound, volume, output.rate)->samples;
+    }
+
     FakeSoundOutput output;
     ManualDecoder decoder;
-    ToneSynth synth{output, decoder};
+    quorvel::testing::VirtualTime time;
+    ToneSynth synth{output, decoder, &time};
+    host::LogCapture log;
     const std::string url = audioDataUrl(makeSineWav(8000, 440, 0.01));
 };
 
@@ -367,19 +374,121 @@ TEST_F(ToneSynthManualDecodeTest, ReleaseClosesTheOutputAndForgetsTheClip) {
     synth.playSound({"custom", 70, url});
     ASSERT_EQ(decoder.pending.size(), 2u);  // decoded again after the release
     synth.releaseAudio();
+    EXPECT_TRUE(decoder.pending[1].cancelled);
     decoder.succeed(1, clip(10));
     EXPECT_EQ(output.plays.size(), 2u);  // the stale decode neither plays nor fills the cache
     EXPECT_FALSE(synth.hasCachedClip());
+    time.advance(kClipDecodeTimeoutMs);  // nor does its time-out play the fallback later
+    EXPECT_EQ(output.plays.size(), 2u);
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+// ---- A decode that never finishes ----
+
+constexpr char kTimeoutLog[] =
+    "[reminder] custom sound unavailable, falling back to built-in: Custom reminder sound could "
+    "not be decoded. Decoding timed out after 10 seconds.";
+
+TEST_F(ToneSynthManualDecodeTest, AStuckDecodeIsStoppedAfterTenSecondsAndTheFallbackPlays) {
+    synth.playSound({"custom", 60, url});
+    ASSERT_EQ(decoder.pending.size(), 1u);
+    time.advance(kClipDecodeTimeoutMs - 1);
+    EXPECT_TRUE(output.plays.empty());
+    EXPECT_EQ(decoder.running(), 1);
+
+    time.advance(1);
+    ASSERT_EQ(output.plays.size(), 1u);
+    EXPECT_EQ(output.plays[0].clip->samples, builtIn("double-ping", 0.6));
+    EXPECT_EQ(decoder.running(), 0);  // the stuck decode was stopped
+    EXPECT_EQ(log.lines(), QStringList{kTimeoutLog});
+    EXPECT_EQ(time.pendingTimers(), 0);
+
+    // An answer arriving after all is not played on top of the fallback.
+    decoder.succeed(0, clip(10));
+    EXPECT_EQ(output.plays.size(), 1u);
+    EXPECT_FALSE(synth.hasCachedClip());
+}
+
+TEST_F(ToneSynthManualDecodeTest, LaterRemindersOfATimedOutClipPlayTheFallbackAtOnce) {
+    model::Preferences preferences;
+    preferences.breakReminderSound = "custom";
+    preferences.breakReminderVolumePercent = 80;
+    preferences.breakReminderCustomSoundDataUrl = url;
+    synth.playReminder(preferences);
+    time.advance(kClipDecodeTimeoutMs);
+    ASSERT_EQ(output.plays.size(), 1u);
+
+    for (int reminder = 2; reminder <= 3; ++reminder) {
+        time.advance(25 * 60 * 1000);
+        synth.playReminder(preferences);
+        ASSERT_EQ(output.plays.size(), static_cast<size_t>(reminder));
+        EXPECT_EQ(output.plays.back().clip->samples, builtIn("double-ping", 0.8));
+    }
+    EXPECT_EQ(decoder.pending.size(), 1u);  // no second stuck decode
+    EXPECT_EQ(log.count(kFallbackLog), 1);
+
+    // Another clip is decoded as usual.
+    synth.playSound({"custom", 80, audioDataUrl(makeSineWav(8000, 660, 0.01))});
+    ASSERT_EQ(decoder.pending.size(), 2u);
+    decoder.succeed(1, clip(30));
+    ASSERT_EQ(output.plays.size(), 4u);
+    EXPECT_EQ(output.plays.back().clip->frameCount(), 30);
+}
+
+TEST_F(ToneSynthManualDecodeTest, RequestsWhileTheFirstDecodeHangsEachTimeOutWithOneLogLine) {
+    synth.playSound({"custom", 50, url});
+    time.advance(4'000);
+    synth.playSound({"custom", 70, url});
+    ASSERT_EQ(decoder.pending.size(), 2u);
+
+    time.advance(kClipDecodeTimeoutMs - 4'000);
+    ASSERT_EQ(output.plays.size(), 1u);
+    EXPECT_EQ(output.plays[0].clip->samples, builtIn("double-ping", 0.5));
+    EXPECT_EQ(decoder.running(), 1);
+
+    time.advance(4'000);
+    ASSERT_EQ(output.plays.size(), 2u);
+    EXPECT_EQ(output.plays[1].clip->samples, builtIn("double-ping", 0.7));
+    EXPECT_EQ(decoder.running(), 0);
+    EXPECT_EQ(log.lines(), QStringList{kTimeoutLog});
+}
+
+TEST_F(ToneSynthManualDecodeTest, AClipThatDecodesAfterAllIsNoLongerTreatedAsStuck) {
+    synth.playSound({"custom", 50, url});
+    time.advance(4'000);
+    synth.playSound({"custom", 70, url});
+    time.advance(kClipDecodeTimeoutMs - 4'000);  // the first times out
+    decoder.succeed(1, clip(10));                // the second finishes in time
+    ASSERT_EQ(output.plays.size(), 2u);
+    EXPECT_EQ(output.plays[1].clip->frameCount(), 10);
+
+    synth.releaseAudio();  // forgets the clip: the next request must decode it again
+    synth.playSound({"custom", 70, url});
+    EXPECT_EQ(decoder.pending.size(), 3u);
+}
+
+TEST_F(ToneSynthManualDecodeTest, ADecodeThatFinishesInTimeDisarmsItsTimeOut) {
+    synth.playSound({"custom", 70, url});
+    time.advance(kClipDecodeTimeoutMs - 1);
+    decoder.succeed(0, clip(10));
+    time.advance(10 * kClipDecodeTimeoutMs);
+    ASSERT_EQ(output.plays.size(), 1u);
+    EXPECT_EQ(output.plays[0].clip->frameCount(), 10);
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(time.pendingTimers(), 0);
 }
 
 TEST(ToneSynthLifetime, DecodeFinishingAfterTheSynthIsGoneIsIgnored) {
     FakeSoundOutput output;
     ManualDecoder decoder;
+    quorvel::testing::VirtualTime time;
     {
-        ToneSynth synth(output, decoder);
+        ToneSynth synth(output, decoder, &time);
         synth.playSound({"custom", 70, audioDataUrl(makeSineWav(8000, 440, 0.01))});
     }
     ASSERT_EQ(decoder.pending.size(), 1u);
+    EXPECT_TRUE(decoder.pending[0].cancelled);
+    EXPECT_EQ(time.pendingTimers(), 0);
     decoder.succeed(0, PcmBuffer{8000, 1, {0.1f}});
     EXPECT_TRUE(output.plays.empty());
 }
