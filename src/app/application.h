@@ -11,6 +11,7 @@
 #include "session/main_window.h"
 #include "session/session_engine.h"
 #include "session/window_manager.h"
+#include "ui_common/focus_ring.h"
 
 #include <QObject>
 #include <QPointer>
@@ -57,6 +58,7 @@ private:
     // Owned by the window system, which deletes it on close and at teardown.
     QPointer<session::MainWindow> m_mainWindow;
     TerminationSignals m_signals;
+    ui::FocusRing m_focusRing;
     bool m_endingFromOutside = false;
     // The quit question was asked from the compact timer, which was expanded for it.
     bool m_compactBeforeQuitQuestion = false;

@@ -55,6 +55,11 @@ constexpr int kBreakTimerMinPx = 28;
 constexpr int kLogoHeight = 34;
 constexpr int kTwoColumnBreakWidth = 1100;
 constexpr int kBreakContentMaxWidth = 1180;
+// Space between the sitting screen's heading and its timer card.
+constexpr int kHeadlineGap = 24;
+// The break content starts at this fraction of the screen's height (1/n) from the top.
+constexpr int kBreakAnchorDivisor = 10;
+constexpr int kBreakOuterMargin = 36;
 
 QString quitText() {
     return QStringLiteral("Quit");
@@ -372,9 +377,10 @@ QWidget* MainWindow::buildSittingScreen() {
     m_sittingHeadline = makeLabel(m_sittingScreen, "sitting-headline",
                                   QStringLiteral("Stay focused. Move on rhythm."));
     m_sittingHeadline->setAlignment(Qt::AlignCenter);
-    m_sittingHeadline->setContentsMargins(0, 0, 0, 24);
     markHeading(m_sittingHeadline);
     m_sittingLayout->addWidget(m_sittingHeadline);
+    m_headlineGap = new QSpacerItem(0, kHeadlineGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_sittingLayout->addSpacerItem(m_headlineGap);
 
     // The timer card: the countdown, how much of the interval is left, the reminder.
     m_timerCard = new QFrame(m_sittingScreen);
@@ -527,8 +533,11 @@ QWidget* MainWindow::buildBreakScreen() {
     auto* scrollContent = new QWidget;
     scrollContent->setObjectName(QStringLiteral("break-content"));
     auto* outer = new QVBoxLayout(scrollContent);
-    outer->setContentsMargins(40, 36, 40, 36);
-    outer->addStretch(1);
+    outer->setContentsMargins(40, kBreakOuterMargin, 40, kBreakOuterMargin);
+    // The content hangs from a fixed point worked out from the screen alone, so a routine card
+    // that grows or shrinks moves nothing else (anchorBreakContent).
+    m_breakTopSpace = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    outer->addSpacerItem(m_breakTopSpace);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* columnsHost = new QWidget(scrollContent);
@@ -786,8 +795,9 @@ void MainWindow::applyTimerColor(const MainViewModel& model) {
     // The compact colour stays in force during a break taken from compact mode.
     const std::string& stored = model.isCompactMode ? model.preferences.compactTimerTextColor
                                                     : model.preferences.timerTextColor;
-    const QString color =
-        model::isHexColor(stored) ? QString::fromStdString(stored) : theme::fallbackTimerColor();
+    const QString color = theme::displayTimerColor(
+        model::isHexColor(stored) ? QString::fromStdString(stored) : theme::fallbackTimerColor(),
+        m_darkSurface);
     if (color == m_timerColor) return;
     m_timerColor = color;
     const QString sheet = QStringLiteral("color: %1;").arg(color);
@@ -800,6 +810,9 @@ void MainWindow::applyCompactLayout(bool compact) {
     m_warningBar->setVisible(!compact);
     m_topBar->setVisible(!compact);
     m_sittingHeadline->setVisible(!compact);
+    m_headlineGap->changeSize(0, compact ? 0 : kHeadlineGap, QSizePolicy::Minimum,
+                              QSizePolicy::Fixed);
+    m_sittingLayout->invalidate();
     m_mainActions->setVisible(!compact);
     m_footer->setVisible(!compact);
     m_sittingProgress->setVisible(!compact);
@@ -992,9 +1005,20 @@ void MainWindow::fitBreakTimer() {
 void MainWindow::updateBreakColumns() {
     const bool wide = m_breakScreen->width() >= kTwoColumnBreakWidth;
     const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_breakColumns->direction() == direction) return;
-    m_breakColumns->setDirection(direction);
-    m_breakColumns->setSpacing(wide ? 48 : 28);
+    if (m_breakColumns->direction() != direction) {
+        m_breakColumns->setDirection(direction);
+        m_breakColumns->setSpacing(wide ? 48 : 28);
+    }
+    anchorBreakContent();
+}
+
+void MainWindow::anchorBreakContent() {
+    // The content starts a tenth of the screen down, whatever the routine card holds, so that
+    // switching routines moves nothing and the tallest card still fits a common screen.
+    const int top = std::max(0, m_breakScreen->height() / kBreakAnchorDivisor - kBreakOuterMargin);
+    if (m_breakTopSpace->sizeHint().height() == top) return;
+    m_breakTopSpace->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_breakScroll->widget()->layout()->invalidate();
 }
 
 // ---- quit ------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace quorvel::session {
@@ -161,6 +162,7 @@ private:
     void layoutCompactControls();
     void updateControlsRevealed();
     void updateBreakColumns();
+    void anchorBreakContent();
     void fitBreakTimer();
 
     // Hold-to-quit on the Quit button.
@@ -198,6 +200,7 @@ private:
     QPushButton* m_settingsButton = nullptr;
     QPushButton* m_compactButton = nullptr;
     QLabel* m_sittingHeadline = nullptr;
+    QSpacerItem* m_headlineGap = nullptr;
     QFrame* m_timerCard = nullptr;
     QVBoxLayout* m_timerCardLayout = nullptr;
     QLabel* m_sittingTimer = nullptr;
@@ -216,6 +219,7 @@ private:
     QWidget* m_breakScreen = nullptr;
     QScrollArea* m_breakScroll = nullptr;
     QBoxLayout* m_breakColumns = nullptr;
+    QSpacerItem* m_breakTopSpace = nullptr;
     QFrame* m_breakTimerCard = nullptr;
     QLabel* m_breakTimer = nullptr;
     QWidget* m_breakProgress = nullptr;

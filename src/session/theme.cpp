@@ -8,8 +8,8 @@ namespace {
 
 // Light palette: near-white page, white surfaces, slate text, teal accent.
 // Dark palette: deep slate page, slate surfaces, light text, the same teal accent.
-// The timer cards stay light in both themes: the timer colours are the user's (dark by default)
-// and must read well on them.
+// The compact timer keeps its light card in both themes. On a dark card the default timer
+// colour is drawn light (displayTimerColor), so it reads well.
 constexpr const char kStyleSheet[] = R"QSS(
 /* ---- text ------------------------------------------------------------------------------ */
 
@@ -39,7 +39,7 @@ constexpr const char kStyleSheet[] = R"QSS(
     padding: 10px 24px; font-weight: 600;
 }
 
-/* ---- timer cards (light in both themes) ---------------------------------------------------- */
+/* ---- timer cards --------------------------------------------------------------------------- */
 
 #main-root QFrame#sitting-timer-card,
 #main-root QFrame#break-timer-card {
@@ -48,7 +48,7 @@ constexpr const char kStyleSheet[] = R"QSS(
 }
 #main-root[dark-surface="true"] QFrame#sitting-timer-card,
 #main-root[dark-surface="true"] QFrame#break-timer-card {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f8fafc, stop:1 #e2e8f0);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1e293b, stop:1 #162032);
     border: 1px solid #334155;
 }
 #main-root[compact-mode="true"] QFrame#sitting-timer-card { background: transparent; border: none; }
@@ -141,17 +141,37 @@ constexpr const char kStyleSheet[] = R"QSS(
 }
 #main-root QLabel[break-routine-step-timer-hint="true"] { color: #64748b; font-size: 12px; }
 #main-root[dark-surface="true"] QLabel[break-routine-step-timer-hint="true"] { color: #94a3b8; }
-#main-root QCheckBox[break-routine-step-checkbox="true"]::indicator { width: 18px; height: 18px; }
+#main-root QCheckBox::indicator {
+    width: 18px; height: 18px; border-radius: 5px;
+    background: #ffffff; border: 1.5px solid #94a3b8;
+}
+#main-root QCheckBox::indicator:hover { border-color: #14b8a6; }
+#main-root QCheckBox::indicator:checked {
+    background: #0f766e; border-color: #0f766e; image: url(:/images/ui/check-light.svg);
+}
+#main-root QCheckBox::indicator:disabled { background: #f1f5f9; border-color: #cbd5e1; }
+#main-root QCheckBox::indicator:checked:disabled { background: #5eead4; border-color: #5eead4; }
+#main-root[dark-surface="true"] QCheckBox::indicator { background: #0f172a; border-color: #64748b; }
+#main-root[dark-surface="true"] QCheckBox::indicator:hover { border-color: #2dd4bf; }
+#main-root[dark-surface="true"] QCheckBox::indicator:checked {
+    background: #2dd4bf; border-color: #2dd4bf; image: url(:/images/ui/check-dark.svg);
+}
+#main-root[dark-surface="true"] QCheckBox::indicator:disabled { background: #1e293b; border-color: #334155; }
+#main-root[dark-surface="true"] QCheckBox::indicator:checked:disabled {
+    background: #115e59; border-color: #115e59;
+}
 #main-root QLabel#break-routine-gate-status { color: #9a3412; font-weight: 600; }
 #main-root[dark-surface="true"] QLabel#break-routine-gate-status { color: #fdba74; }
 
 /* ---- buttons ----------------------------------------------------------------------------- */
 
+/* Keyboard focus is shown by one ring drawn around the control (ui::FocusRing), never by a
+   border that would change the control's size. */
 #main-root QPushButton {
     border-radius: 12px; padding: 10px 18px; font-weight: 600;
-    color: #0f172a; background: #ffffff; border: 1px solid #cbd5e1;
+    color: #0f172a; background: #ffffff; border: 1px solid #cbd5e1; outline: none;
 }
-#main-root QPushButton:focus { border: 2px solid #14b8a6; }
+#main-root QCheckBox { outline: none; }
 
 #main-root QPushButton[btn-primary="true"] {
     color: #ffffff; border: 1px solid #0f766e;
@@ -161,7 +181,6 @@ constexpr const char kStyleSheet[] = R"QSS(
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #0d9488, stop:1 #115e59);
 }
 #main-root QPushButton[btn-primary="true"]:pressed { background: #115e59; }
-#main-root QPushButton[btn-primary="true"]:focus { border: 2px solid #99f6e4; }
 #main-root QPushButton[btn-primary="true"]:disabled {
     color: #64748b; background: #e2e8f0; border: 1px solid #e2e8f0;
 }
@@ -172,16 +191,13 @@ constexpr const char kStyleSheet[] = R"QSS(
 #main-root QPushButton[btn-secondary="true"] { color: #0f172a; background: #ffffff; border: 1px solid #cbd5e1; }
 #main-root QPushButton[btn-secondary="true"]:hover { background: #f0fdfa; border-color: #14b8a6; }
 #main-root QPushButton[btn-secondary="true"]:pressed { background: #ccfbf1; }
-#main-root QPushButton[btn-secondary="true"]:focus { border: 2px solid #14b8a6; }
 #main-root[dark-surface="true"] QPushButton[btn-secondary="true"] {
     color: #e2e8f0; background: #1e293b; border: 1px solid #334155;
 }
 #main-root[dark-surface="true"] QPushButton[btn-secondary="true"]:hover { background: #134e4a; border-color: #14b8a6; }
-#main-root[dark-surface="true"] QPushButton[btn-secondary="true"]:focus { border: 2px solid #2dd4bf; }
 
 #main-root QPushButton[btn-danger="true"] { color: #b91c1c; background: #ffffff; border: 1px solid #fecaca; }
 #main-root QPushButton[btn-danger="true"]:hover { background: #fef2f2; border-color: #f87171; }
-#main-root QPushButton[btn-danger="true"]:focus { border: 2px solid #f87171; }
 #main-root QPushButton[btn-danger="true"][is-holding="true"] {
     color: #ffffff; background: #dc2626; border: 1px solid #b91c1c;
 }
@@ -202,7 +218,6 @@ constexpr const char kStyleSheet[] = R"QSS(
     padding: 6px 14px; font-size: 13px;
 }
 #main-root QPushButton[btn-ghost="true"]:hover { color: #0f766e; border-color: #14b8a6; background: #f0fdfa; }
-#main-root QPushButton[btn-ghost="true"]:focus { border: 2px solid #14b8a6; }
 #main-root[dark-surface="true"] QPushButton[btn-ghost="true"] {
     color: #cbd5e1; background: #1e293b; border: 1px solid #334155;
 }
@@ -214,7 +229,6 @@ constexpr const char kStyleSheet[] = R"QSS(
     padding: 3px 8px; font-weight: 500; font-size: 13px;
 }
 #main-root QPushButton[btn-link="true"]:hover { color: #0f766e; text-decoration: underline; }
-#main-root QPushButton[btn-link="true"]:focus { border: 1px solid #14b8a6; }
 #main-root[dark-surface="true"] QPushButton[btn-link="true"] { color: #94a3b8; }
 #main-root[dark-surface="true"] QPushButton[btn-link="true"]:hover { color: #5eead4; }
 #main-root QLabel[footer-dot="true"] { color: #cbd5e1; }
@@ -225,7 +239,6 @@ constexpr const char kStyleSheet[] = R"QSS(
     padding: 8px 16px;
 }
 #main-root QPushButton[btn-chip="true"]:hover { border-color: #14b8a6; background: #f0fdfa; }
-#main-root QPushButton[btn-chip="true"]:focus { border: 2px solid #14b8a6; }
 #main-root QPushButton[btn-chip="true"][is-active="true"] {
     color: #ffffff; background: #0f766e; border: 1px solid #0f766e;
 }
@@ -259,10 +272,10 @@ constexpr const char kStyleSheet[] = R"QSS(
 #main-root[dark-surface="true"] QLabel#quit-confirm-title { color: #f8fafc; }
 #main-root QPushButton[danger="true"] { color: #ffffff; background: #dc2626; border: 1px solid #b91c1c; }
 #main-root QPushButton[danger="true"]:hover { background: #b91c1c; }
-#main-root QPushButton[danger="true"]:focus { border: 2px solid #fca5a5; }
 #main-root QLineEdit {
     border: 1px solid #cbd5e1; border-radius: 8px; padding: 6px 10px; background: #ffffff; color: #0f172a;
 }
+#main-root[dark-surface="true"] QLineEdit { border-color: #334155; background: #0f172a; color: #e2e8f0; }
 
 /* ---- scrolling on the break screen ---------------------------------------------------------- */
 
@@ -317,6 +330,15 @@ QColor accentDeep() {
 
 QString fallbackTimerColor() {
     return QStringLiteral("#111827");
+}
+
+QString displayTimerColor(const QString& stored, bool darkSurface) {
+    static const QString lightDefault = QStringLiteral("#111827");
+    static const QString darkDefault = QStringLiteral("#f8fafc");
+    const QString color = stored.toLower();
+    if (darkSurface && color == lightDefault) return darkDefault;
+    if (!darkSurface && color == darkDefault) return lightDefault;
+    return stored;
 }
 
 }  // namespace quorvel::session::theme

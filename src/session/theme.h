@@ -47,4 +47,9 @@ QColor accentDeep();  // #0f766e
 // The colour used for a timer line when the stored colour is not of the form #RRGGBB.
 QString fallbackTimerColor();
 
+// The timer colour as drawn: each theme's default stays readable on the other theme's cards, so
+// the light default #111827 is drawn #f8fafc on a dark surface and #f8fafc is drawn #111827 on a
+// light one (compared without regard to case). Any other colour is drawn as stored.
+QString displayTimerColor(const QString& stored, bool darkSurface);
+
 }  // namespace quorvel::session::theme

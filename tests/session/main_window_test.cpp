@@ -1,4 +1,5 @@
 #include "session/main_window.h"
+#include "session/theme.h"
 
 #include "host/host_commands.h"
 #include "support/fake_window_system.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLayout>
+#include <QStyleOptionButton>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -454,6 +458,103 @@ TEST_F(MainWindowTest, TimerColourFollowsCompactModeAlsoDuringABreakTakenFromIt)
         const char* timers[] = {"sitting-timer", "break-timer", "break-enforced-timer"};
         for (const char* id : timers) EXPECT_EQ(colorOf(id), c.expected) << id;
     }
+}
+
+// The centre of a check box's indicator, in the box's own coordinates.
+QPoint indicatorCentre(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+}
+
+// The dark theme reaches every surface of the full layout: the timer cards are dark with a light
+// default timer colour, the check boxes are dark squares; the light theme keeps them light.
+TEST_F(MainWindowTest, TheDarkThemeIsCompleteOnTimerCardsAndCheckBoxes) {
+    auto* box = new QCheckBox(QStringLiteral("Drink a full glass of water."));
+    window->routineElements().card->layout()->addWidget(box);
+    window->routineElements().card->show();
+    struct Case {
+        const char* theme;
+        bool darkCards;
+        const char* timerColor;
+    };
+    const Case cases[] = {{"dark", true, "#f8fafc"}, {"light", false, "#111827"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        MainViewModel sitting = started();
+        sitting.preferences.appTheme = c.theme;
+        window->render(sitting);
+        QApplication::processEvents();
+        auto* card = el("sitting-timer-card");
+        const QImage cardImage = card->grab().toImage();
+        EXPECT_EQ(lightness(cardImage, 14, card->height() / 2) < 90, c.darkCards);
+        el("sitting-timer")->ensurePolished();
+        EXPECT_EQ(el("sitting-timer")->palette().color(QPalette::WindowText).name(), c.timerColor);
+
+        MainViewModel breakModel = onBreak();
+        breakModel.preferences.appTheme = c.theme;
+        window->render(breakModel);
+        QApplication::processEvents();
+        auto* breakCard = el("break-timer-card");
+        const QImage breakImage = breakCard->grab().toImage();
+        EXPECT_EQ(lightness(breakImage, 14, breakCard->height() / 2) < 90, c.darkCards);
+        const QPoint centre = indicatorCentre(box);
+        EXPECT_EQ(lightness(box->grab().toImage(), centre.x(), centre.y()) < 90, c.darkCards)
+            << "the unticked check box";
+    }
+}
+
+TEST(TimerColour, EachThemesDefaultIsDrawnReadableOnTheOther) {
+    struct Case {
+        const char* stored;
+        bool darkSurface;
+        const char* drawn;
+    };
+    const Case cases[] = {
+        {"#111827", true, "#f8fafc"},  {"#111827", false, "#111827"},
+        {"#F8FAFC", false, "#111827"}, {"#f8fafc", true, "#f8fafc"},
+        {"#0f766e", true, "#0f766e"},  {"#0f766e", false, "#0f766e"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(theme::displayTimerColor(QString::fromLatin1(c.stored), c.darkSurface),
+                  QString::fromLatin1(c.drawn))
+            << c.stored << (c.darkSurface ? " on dark" : " on light");
+    }
+}
+
+// Nothing jumps: the break screen keeps its place when the routine card grows, the sitting
+// heading keeps its distance from the timer card, and the quit question's buttons match.
+TEST_F(MainWindowTest, LayoutsStayPutAndBalanced) {
+    window->render(started());
+    QApplication::processEvents();
+    auto* headline = el<QLabel>("sitting-headline");
+    const int textBottom =
+        headline->mapTo(window.get(), headline->contentsRect().bottomLeft()).y();
+    const int cardTop = el("sitting-timer-card")->mapTo(window.get(), QPoint(0, 0)).y();
+    EXPECT_GE(cardTop - textBottom, 16) << "the heading sits apart from the timer card";
+
+    window->resize(1920, 1080);
+    window->render(onBreak());
+    QApplication::processEvents();
+    auto* resume = el("resume-btn");
+    const QPoint before = resume->mapTo(window.get(), QPoint(0, 0));
+    auto* tall = new QWidget;
+    tall->setMinimumHeight(320);
+    window->routineElements().card->layout()->addWidget(tall);
+    window->routineElements().card->show();
+    window->render(onBreak(298));
+    QApplication::processEvents();
+    EXPECT_EQ(resume->mapTo(window.get(), QPoint(0, 0)), before)
+        << "a taller routine card moves nothing else";
+
+    window->resize(760, 670);
+    window->render(started());
+    QApplication::setActiveWindow(window.get());
+    window->askQuitConfirmation([](bool) {});
+    QApplication::processEvents();
+    const auto& dialog = window->quitConfirmElements();
+    ASSERT_TRUE(dialog.cancelButton->isVisible());
+    EXPECT_EQ(dialog.cancelButton->height(), dialog.confirmButton->height());
 }
 
 TEST_F(MainWindowTest, DarkThemeStylesTheFullLayoutButTheCompactTimerStaysLight) {
