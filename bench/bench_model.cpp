@@ -1,6 +1,7 @@
 // Costs of the state document's save path (normalise + serialise) and load path (parse +
 // normalise), and of the achievement summary, for a fresh document and for a large one: two
-// years of daily history, every hour, every badge and a custom sound at its size limit.
+// years of daily history, every hour, every badge and a custom sound at its size limit. Also
+// the load path for a file whose daily history holds far more entries than the app ever keeps.
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,35 @@ void loadPath(benchmark::State& state, const StateDocument& document) {
                             static_cast<std::int64_t>(text.size()));
 }
 
+// A stored text whose stats.dailyBreakCompletionsByDate has `members` distinct dates, written
+// compactly so that a million of them stay below the size limit of a readable file.
+std::string manyDailyEntriesText(int members) {
+    std::string text = R"({"session":{"lastKnownState":"sitting"},"stats":{)"
+                       R"("dailyBreakCompletionsByDate":{)";
+    text.reserve(text.size() + static_cast<std::size_t>(members) * 15 + 64);
+    LocalDate date{2000, 1, 1};
+    for (int i = 0; i < members; ++i) {
+        if (i > 0) text.push_back(',');
+        text.push_back('"');
+        text.append(dateKey(date));
+        text.append("\":");
+        text.push_back(static_cast<char>('1' + i % 9));
+        date = addDays(date, 1);
+    }
+    text.append("}}}");
+    return text;
+}
+
+void BM_LoadPathManyDailyEntries(benchmark::State& state) {
+    const std::string text = manyDailyEntriesText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        StateTextLoad load = stateDocumentFromText(text, kNow);
+        benchmark::DoNotOptimize(load);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+
 void BM_SavePathDefault(benchmark::State& state) {
     savePath(state, createDefaultStateDocument(kNow));
 }
@@ -114,6 +144,7 @@ BENCHMARK(BM_SavePathDefault)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SavePathLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPathDefault)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadPathLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPathManyDailyEntries)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizeLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AchievementSummary730Days)->Unit(benchmark::kMicrosecond);

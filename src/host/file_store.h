@@ -18,15 +18,22 @@ struct ReadOutcome {
 
 class FileStore {
 public:
+    // Larger files are not read at all: the largest real document is a few megabytes.
+    static constexpr qint64 kMaxReadableSize = 16 * 1024 * 1024;
+
     // The file's whole content (a byte-order mark stays part of it), or none when the file or a
     // folder on the way does not exist. Fails with "Failed reading persisted file: …" when the
-    // file cannot be read or is not valid UTF-8.
+    // file cannot be read, is not a regular file (after following links: a pipe or a device is
+    // never opened for reading), is larger than kMaxReadableSize or is not valid UTF-8.
     static ReadOutcome readPersistedText(const QString& filePath);
 
-    // Creates the parent folder chain, then replaces the file's content with `payload` exactly.
-    // The new content is written beside the file and renamed over it, so an interrupted write
-    // leaves the earlier content intact. Fails with "Failed creating persistence directory: …"
-    // or "Failed writing persisted file: …".
+    // Creates the missing folders of the parent chain (mode 0700; existing folders keep their
+    // modes), then replaces the file's content with `payload` exactly. The new content is
+    // written beside the file and renamed over it, so an interrupted write leaves the earlier
+    // content intact; the file ends up with mode 0600. In a folder where nothing can be
+    // created, an existing writable file is written in place instead (logged once per file).
+    // Refuses to replace anything but a regular file. Fails with "Failed creating persistence
+    // directory: …" or "Failed writing persisted file: …".
     static Status writePersistedText(const QString& filePath, const QByteArray& payload);
 };
 

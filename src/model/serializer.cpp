@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -120,16 +123,203 @@ void writeFloat(std::string& out, double value) {
 // nlohmann's error id for a number literal beyond the range of a double.
 constexpr int kNumberOverflowError = 406;
 
+// A number literal that overflowed a double: its place among the numbers of the text, in
+// reading order, and the infinity (with its sign) it stands for.
+using NumberOverflow = std::pair<std::size_t, double>;
+
+// Objects with more members than this get a hash index of their keys while they are read.
+constexpr std::size_t kIndexedObjectSize = 16;
+
+// Looks up the members of one object under construction by key. The index holds member
+// positions, not keys, so it stays valid when the member list grows and moves its keys.
+class MemberIndex {
+public:
+    explicit MemberIndex(const Json::object_t::Container& members)
+        : m_positions(members.size() * 2, Hash{&members}, Equal{&members}) {
+        for (std::size_t i = 0; i < members.size(); ++i) m_positions.insert(i);
+    }
+
+    std::optional<std::size_t> find(std::string_view key) const {
+        const auto found = m_positions.find(key);
+        if (found == m_positions.end()) return std::nullopt;
+        return *found;
+    }
+
+    void add(std::size_t position) { m_positions.insert(position); }
+
+private:
+    struct Keys {
+        const Json::object_t::Container* members;
+        std::string_view operator()(std::size_t position) const {
+            return (*members)[position].first;
+        }
+        std::string_view operator()(std::string_view key) const { return key; }
+    };
+    struct Hash : Keys {
+        using is_transparent = void;
+        template <typename T>
+        std::size_t operator()(const T& keyOrPosition) const {
+            return std::hash<std::string_view>{}(Keys::operator()(keyOrPosition));
+        }
+    };
+    struct Equal : Keys {
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const {
+            return Keys::operator()(a) == Keys::operator()(b);
+        }
+    };
+
+    std::unordered_set<std::size_t, Hash, Equal> m_positions;
+};
+
+// Builds the parsed value exactly as nlohmann's own parser does (a key given twice keeps the
+// place of its first appearance and takes the last value), but finds the members of a large
+// object through an index: looking each new key up in an ordered object by scanning it would
+// make reading quadratic in the number of its members. Number literals listed in `overflows`
+// become the infinities they stand for.
+class OrderedJsonBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    OrderedJsonBuilder(Json& root, const std::vector<NumberOverflow>& overflows)
+        : m_root(root), m_overflows(overflows) {}
+
+    bool null() {
+        place(nullptr);
+        return true;
+    }
+    bool boolean(bool value) {
+        place(value);
+        return true;
+    }
+    bool number_integer(number_integer_t value) { return number(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return number(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return number(Json(value)); }
+    bool string(string_t& value) {
+        place(std::move(value));
+        return true;
+    }
+    bool binary(binary_t& value) {
+        place(std::move(value));
+        return true;
+    }
+
+    bool start_object(std::size_t) {
+        m_open.push_back(Open{place(Json::value_t::object), nullptr});
+        return true;
+    }
+    bool key(string_t& name) {
+        Open& object = m_open.back();
+        auto& members =
+            static_cast<Json::object_t::Container&>(object.value->get_ref<Json::object_t&>());
+        if (object.index) {
+            if (const std::optional<std::size_t> position = object.index->find(name)) {
+                m_member = &members[*position].second;
+                return true;
+            }
+        } else {
+            for (auto& [memberKey, memberValue] : members) {
+                if (memberKey == name) {
+                    m_member = &memberValue;
+                    return true;
+                }
+            }
+        }
+        members.emplace_back(std::move(name), nullptr);
+        if (object.index) {
+            object.index->add(members.size() - 1);
+        } else if (members.size() > kIndexedObjectSize) {
+            object.index = std::make_unique<MemberIndex>(members);
+        }
+        m_member = &members.back().second;
+        return true;
+    }
+    bool end_object() {
+        m_open.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        m_open.push_back(Open{place(Json::value_t::array), nullptr});
+        return true;
+    }
+    bool end_array() {
+        m_open.pop_back();
+        return true;
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        throw error;
+    }
+
+private:
+    struct Open {
+        Json* value;
+        std::unique_ptr<MemberIndex> index;  // objects past kIndexedObjectSize members only
+    };
+
+    bool number(Json value) {
+        if (m_nextOverflow < m_overflows.size() &&
+            m_overflows[m_nextOverflow].first == m_numbersSeen) {
+            value = m_overflows[m_nextOverflow].second;
+            ++m_nextOverflow;
+        }
+        ++m_numbersSeen;
+        place(std::move(value));
+        return true;
+    }
+
+    // Puts a value where the text has it: the root, the next element of the open array, or
+    // the member whose key came last. Values already in place never move while their
+    // container is open, so the pointers kept in m_open stay valid.
+    template <typename Value>
+    Json* place(Value&& value) {
+        if (m_open.empty()) {
+            m_root = Json(std::forward<Value>(value));
+            return &m_root;
+        }
+        Json& container = *m_open.back().value;
+        if (container.is_array()) {
+            auto& elements = container.get_ref<Json::array_t&>();
+            elements.emplace_back(std::forward<Value>(value));
+            return &elements.back();
+        }
+        *m_member = Json(std::forward<Value>(value));
+        return m_member;
+    }
+
+    Json& m_root;
+    const std::vector<NumberOverflow>& m_overflows;
+    std::vector<Open> m_open;
+    Json* m_member = nullptr;
+    std::size_t m_numbersSeen = 0;
+    std::size_t m_nextOverflow = 0;
+};
+
+// Parses a complete JSON text; throws nlohmann's exceptions for invalid texts.
+Json parseOrdered(std::string_view body, const std::vector<NumberOverflow>& overflows = {}) {
+    Json root;
+    OrderedJsonBuilder builder(root, overflows);
+    Json::sax_parse(body.begin(), body.end(), &builder);
+    return root;
+}
+
 bool isNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 // Parses a text in which some number literals overflow a double. Those literals are replaced
-// by 0 for the parser and turned into infinities (with their sign) afterwards; they are found
-// again by their position among the numbers of the document, in reading order.
+// by 0 for the parser and turned into infinities (with their sign) while reading; they are
+// found again by their position among the numbers of the document, in reading order.
 Json parseWithOverflowingNumbers(std::string_view body) {
     std::string patched(body);
-    std::vector<std::pair<std::size_t, double>> overflows;  // number ordinal, infinity
+    std::vector<NumberOverflow> overflows;
     std::size_t ordinal = 0;
     std::size_t i = 0;
     while (i < patched.size()) {
@@ -157,20 +347,7 @@ Json parseWithOverflowingNumbers(std::string_view body) {
         }
         ++i;
     }
-
-    std::size_t seen = 0;
-    std::size_t next = 0;
-    const Json::parser_callback_t restore = [&](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::value && parsed.is_number()) {
-            if (next < overflows.size() && overflows[next].first == seen) {
-                parsed = overflows[next].second;
-                ++next;
-            }
-            ++seen;
-        }
-        return true;
-    };
-    return Json::parse(patched.begin(), patched.end(), restore);
+    return parseOrdered(patched, overflows);
 }
 
 // Close to the written size when little needs escaping, so the text is allocated once.
@@ -296,7 +473,7 @@ std::optional<Json> parseJsonText(std::string_view text, std::string* error) {
     const std::string_view body = skipByteOrderMark(text);
     try {
         try {
-            return Json::parse(body.begin(), body.end());
+            return parseOrdered(body);
         } catch (const Json::out_of_range& e) {
             // A number too large for a double is still valid JSON: read it as infinite, so
             // the normalisers repair that one value instead of the whole file being dropped.

@@ -4,7 +4,10 @@
 #include "host/logging.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quorvel::session {
 
@@ -58,39 +61,73 @@ void StateStore::load(LoadDone done) {
         m_context);
 }
 
-bool StateStore::keepUnreadableFile(const QString& filePath) {
-    if (m_unreadablePath != filePath) return true;
-    if (!QFileInfo::exists(filePath)) {
-        m_unreadablePath.clear();
+namespace {
+
+// Renames without replacing an entry already at `to`. Falls back to a plain rename on file
+// systems that cannot promise that, after checking that nothing is there.
+bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to, int& error) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
         return true;
     }
+    error = errno;
+    if (error != EINVAL && error != ENOSYS) return false;
+    struct stat occupant {};
+    if (::lstat(to.constData(), &occupant) == 0) {
+        error = EEXIST;
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) == 0) return true;
+    error = errno;
+    return false;
+}
+
+}  // namespace
+
+StateStore::KeepOutcome StateStore::keepUnreadableFile(const QString& filePath) {
+    if (m_unreadablePath != filePath) return KeepOutcome::NothingToKeep;
+    const QByteArray native = QFile::encodeName(filePath);
+    struct stat entry {};
+    if (::lstat(native.constData(), &entry) != 0 && errno == ENOENT) {
+        m_unreadablePath.clear();
+        return KeepOutcome::NothingToKeep;
+    }
+    // A folder in the file's place is not the user's history: it stays, and the save reports it.
+    if (S_ISDIR(entry.st_mode)) return KeepOutcome::LeftInPlace;
+
+    // Renaming needs no read: it works for a file that cannot be opened or is too large, and
+    // moves a link or a pipe itself, never what it leads to.
     const QString kept =
         filePath + QStringLiteral(".unreadable-") + QString::number(m_clock.nowMs());
-    if (!QFile::copy(filePath, kept)) {
+    const QByteArray keptNative = QFile::encodeName(kept);
+    int error = 0;
+    if (!renameWithoutReplacing(native, keptNative, error)) {
         qCCritical(lcPersistence).noquote()
-            << "save skipped: the unreadable state could not be kept aside as" << kept;
-        return false;
+            << "the unreadable state could not be kept aside as" << kept
+            << QStringLiteral("(%1); saving over it").arg(qt_error_string(error));
+        return KeepOutcome::LeftInPlace;
+    }
+    if (::lstat(keptNative.constData(), &entry) == 0 && S_ISREG(entry.st_mode)) {
+        ::chmod(keptNative.constData(), 0600);
     }
     qCWarning(lcPersistence).noquote() << "unreadable state kept as" << kept;
     m_unreadablePath.clear();
-    return true;
+    return KeepOutcome::Kept;
 }
 
 void StateStore::save(const QString& filePath, const model::StateDocument& document,
                       SaveDone done) {
-    if (!keepUnreadableFile(filePath)) {
-        if (done) {
-            done(host::Status::failure(
-                QStringLiteral("Failed writing persisted file: the unreadable earlier file could "
-                               "not be kept aside")));
-        }
-        return;
-    }
+    // When the unreadable file could not be moved, the save still goes ahead: a day without
+    // saves would lose more than the file holds. Once it has been replaced there is nothing
+    // left to keep; until then every save tries again.
+    const bool unreadableLeftInPlace = keepUnreadableFile(filePath) == KeepOutcome::LeftInPlace;
     const std::string payload = model::stateDocumentSaveText(document, m_clock.nowMs());
     m_bridge.invoke(
         QStringLiteral("save_persisted_json"),
         {{"filePath", filePath.toStdString()}, {"payload", payload}},
-        [done = std::move(done)](host::BridgeReply reply) {
+        [this, filePath, unreadableLeftInPlace, done = std::move(done)](host::BridgeReply reply) {
+            if (reply.ok && unreadableLeftInPlace && m_unreadablePath == filePath) {
+                m_unreadablePath.clear();
+            }
             if (done) done(reply.ok ? host::Status::success() : host::Status::failure(reply.error));
         },
         m_context);

@@ -27,7 +27,8 @@ struct LoadedState {
 // back on the window's event loop.
 //
 // A file that exists but cannot be read or parsed is never silently overwritten: the first save
-// after such a load first keeps its bytes beside it as "state.json.unreadable-<epoch ms>".
+// after such a load first renames it to "state.json.unreadable-<epoch ms>" (mode 0600), so it
+// stays beside the new file. Should that fail, the failure is logged and the save goes ahead.
 class StateStore {
 public:
     StateStore(host::BridgeClient bridge, const host::Clock& clock, QObject* context = nullptr);
@@ -42,11 +43,12 @@ public:
     // Normalises a copy, stamps lastSavedAtEpochMs with the save instant, and writes it.
     void save(const QString& filePath, const model::StateDocument& document, SaveDone done = {});
 
-    // Set after a load found an unreadable file, until it has been kept aside.
+    // Set after a load found an unreadable file, until it has been kept aside or replaced.
     bool holdsUnreadableFile() const { return !m_unreadablePath.isEmpty(); }
 
 private:
-    bool keepUnreadableFile(const QString& filePath);
+    enum class KeepOutcome { NothingToKeep, Kept, LeftInPlace };
+    KeepOutcome keepUnreadableFile(const QString& filePath);
 
     host::BridgeClient m_bridge;
     const host::Clock& m_clock;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,93 @@ TEST(ParseJsonTextTest, NumbersBeyondDoubleRangeReadAsInfinite) {
     std::string error;
     EXPECT_FALSE(parseJsonText("[1e999, ]", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Random JSON texts whose objects repeat keys often, with up to `members` members per object.
+class RepeatedKeyTexts {
+public:
+    explicit RepeatedKeyTexts(std::uint64_t seed) : m_random(seed) {}
+
+    std::string object(int members, int depth = 0) {
+        std::string text = "{";
+        // Few distinct keys for many members, so that most of them repeat an earlier one.
+        const int distinct = std::max(1, members / 2);
+        for (int i = 0; i < members; ++i) {
+            if (i > 0) text += ", ";
+            text += '"' + keyOf(pick(distinct)) + "\": " + value(depth);
+        }
+        return text + "}";
+    }
+
+private:
+    static std::string keyOf(int n) {
+        if (n == 0) return "";
+        if (n == 1) return "caf\u00e9";  // the same key as "café" once read
+        if (n == 2) return "caf\xC3\xA9";
+        return "k" + std::to_string(n);
+    }
+
+    int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(m_random); }
+
+    std::string value(int depth) {
+        switch (pick(depth < 2 ? 8 : 5)) {
+            case 0:
+                return std::to_string(pick(1000) - 500);
+            case 1:
+                return std::to_string(pick(1000)) + ".25";
+            case 2:
+                return "\"v" + std::to_string(pick(50)) + '"';
+            case 3:
+                return pick(2) == 0 ? "true" : "null";
+            case 4:
+                return "18446744073709551615";
+            case 5:
+                return "[" + value(depth + 1) + ", " + object(pick(4), depth + 1) + "]";
+            default:
+                return object(pick(3) == 0 ? 40 : pick(20), depth + 1);
+        }
+    }
+
+    std::mt19937_64 m_random;
+};
+
+// Large objects are read through an index of their keys; the value read must stay exactly the
+// library parser's: a repeated key keeps its first place and takes its last value.
+TEST(ParseJsonTextTest, ReadsExactlyLikeTheLibraryParserWhateverTheObjectSize) {
+    const auto parsed = parseJsonText(R"({"a": 1, "b": {"x": 1}, "a": 3, "b": [2]})");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->dump(), R"({"a":3,"b":[2]})");
+
+    RepeatedKeyTexts texts(0x0BDE7ULL);
+    for (const int members : {1, 8, 16, 17, 18, 40, 600}) {
+        for (int round = 0; round < 20; ++round) {
+            const std::string text = texts.object(members);
+            SCOPED_TRACE(text.substr(0, 300));
+            const std::optional<Json> read = parseJsonText(text);
+            ASSERT_TRUE(read);
+            const Json expected = Json::parse(text);
+            // Equality of ordered objects includes member order.
+            ASSERT_EQ(*read, expected);
+            ASSERT_EQ(read->dump(), expected.dump());
+        }
+    }
+}
+
+TEST(ParseJsonTextTest, OverflowingNumbersInLargeObjectsKeepTheirPlace) {
+    std::string text = "{";
+    for (int i = 0; i < 40; ++i) {
+        text += "\"k" + std::to_string(i % 30) + "\": " + std::to_string(i) + ", ";
+    }
+    text += R"("k3": 1e999, "k31": [-1e999, 2], "k3": -2e400})";
+    const auto parsed = parseJsonText(text);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), 31u);
+    const auto& members = parsed->get_ref<const Json::object_t&>();
+    EXPECT_EQ(members.begin()[3].first, "k3");
+    EXPECT_EQ(members.begin()[3].second.get<double>(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(members.begin()[9].second, 39);
+    EXPECT_EQ((*parsed)["k31"][0].get<double>(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ((*parsed)["k31"][1], 2);
 }
 
 TEST(ParseJsonTextTest, DeepNestingNeitherCrashesNorThrows) {

@@ -1,5 +1,6 @@
 #include "session/state_store.h"
 
+#include "host/file_store.h"
 #include "host/host_commands.h"
 #include "host/logging.h"
 #include "support/temp_env.h"
@@ -10,7 +11,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorvel;
 using quorvel::host::LogCapture;
@@ -19,10 +23,14 @@ namespace {
 
 class StateStoreTest : public ::testing::Test {
 protected:
+    // Modes are checked against what the store sets, not against a lucky umask.
+    mode_t previousUmask = ::umask(022);
     quorvel::testing::TempEnv env;
     quorvel::testing::VirtualTime clock{1'766'000'000'000};
     host::CommandBridge bridge;
     session::StateStore store{host::BridgeClient(&bridge, QStringLiteral("main")), clock};
+
+    ~StateStoreTest() override { ::umask(previousUmask); }
 
     void SetUp() override { host::registerHostCommands(bridge, {}); }
 
@@ -61,9 +69,18 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    QString folder() const { return QFileInfo(env.statePath()).path(); }
+
     QStringList keptCopies() const {
-        return QDir(QFileInfo(env.statePath()).path())
-            .entryList({QStringLiteral("state.json.unreadable-*")}, QDir::Files);
+        return QDir(folder()).entryList({QStringLiteral("state.json.unreadable-*")},
+                                        QDir::Files | QDir::System);
+    }
+
+    // The entry itself, links not followed.
+    static struct stat entryOf(const QString& path) {
+        struct stat attributes {};
+        if (::lstat(QFile::encodeName(path).constData(), &attributes) != 0) attributes.st_ino = 0;
+        return attributes;
     }
 };
 
@@ -87,6 +104,11 @@ TEST_F(StateStoreTest, FirstRunGivesDefaultsAndTheFirstSaveCreatesFolderAndFile)
     EXPECT_EQ(text.toStdString(), model::stateDocumentSaveText(loaded.document, clock.nowMs()));
     EXPECT_FALSE(text.endsWith('\n'));
     EXPECT_FALSE(text.startsWith("\xEF\xBB\xBF"));
+    // Only the user may read the document or list the folders made for it.
+    EXPECT_EQ(entryOf(env.statePath()).st_mode & 07777, 0600u);
+    EXPECT_EQ(entryOf(folder()).st_mode & 07777, 0700u);
+    EXPECT_EQ(entryOf(QFileInfo(folder()).path()).st_mode & 07777, 0700u);
+    EXPECT_EQ(entryOf(env.dataHome()).st_mode & 07777, 0755u) << "not ours to change";
 }
 
 TEST_F(StateStoreTest, EmptyFileAndNullAreNotErrors) {
@@ -163,6 +185,7 @@ TEST_F(StateStoreTest, UnreadableFilesAreKeptAsideBeforeTheFirstSave) {
         QFile kept(QFileInfo(env.statePath()).path() + QLatin1Char('/') + keptName);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), broken);
+        EXPECT_EQ(entryOf(kept.fileName()).st_mode & 07777, 0600u);
         EXPECT_TRUE(log.contains(QStringLiteral("[persistence] unreadable state kept as ")));
         EXPECT_TRUE(model::parseJsonText(readState().toStdString()).has_value());
 
@@ -170,6 +193,96 @@ TEST_F(StateStoreTest, UnreadableFilesAreKeptAsideBeforeTheFirstSave) {
         ASSERT_TRUE(save(loaded.document));
         EXPECT_EQ(keptCopies().size(), 1) << "kept once, not at every save";
     }
+}
+
+// Entries that cannot be read without blocking, reading without end or reading too much are
+// moved aside by name: the link or pipe itself, the large file without a byte read.
+TEST_F(StateStoreTest, EntriesThatCannotBeReadAreRenamedAsideUnread) {
+    struct Case {
+        const char* what;
+        std::function<void(const QByteArray& path)> make;
+        bool rootReadsIt = false;  // root reads any file whatever its mode
+    };
+    const Case cases[] = {
+        {"file over the size limit",
+         [](const QByteArray& path) {
+             QFile file(QFile::decodeName(path));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(host::FileStore::kMaxReadableSize + 1));
+         }},
+        {"file the user cannot read",
+         [](const QByteArray& path) {
+             QFile file(QFile::decodeName(path));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("{}");
+             file.setPermissions(QFileDevice::WriteOwner);
+         },
+         /*rootReadsIt=*/true},
+        {"pipe", [](const QByteArray& path) { ASSERT_EQ(::mkfifo(path.constData(), 0644), 0); }},
+        {"link to an endless device",
+         [](const QByteArray& path) { ASSERT_EQ(::symlink("/dev/zero", path.constData()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootReadsIt && ::geteuid() == 0) continue;
+        for (const QString& old : keptCopies()) QFile::remove(folder() + QLatin1Char('/') + old);
+        QFile::remove(env.statePath());
+        QDir().mkpath(folder());
+        c.make(QFile::encodeName(env.statePath()));
+        const struct stat original = entryOf(env.statePath());
+        ASSERT_NE(original.st_ino, 0u);
+
+        LogCapture log;
+        const auto loaded = load();
+        EXPECT_TRUE(log.contains(QStringLiteral("[persistence] load failed, using defaults")));
+        EXPECT_EQ(loaded.document.stats, model::createDefaultStateDocument(0).stats);
+
+        clock.advance(1000);
+        ASSERT_TRUE(save(loaded.document));
+        const QString keptName =
+            QStringLiteral("state.json.unreadable-") + QString::number(clock.nowMs());
+        ASSERT_EQ(keptCopies(), QStringList{keptName});
+        const struct stat kept = entryOf(folder() + QLatin1Char('/') + keptName);
+        EXPECT_EQ(kept.st_ino, original.st_ino) << "the same entry, not a copy";
+        EXPECT_EQ(kept.st_mode & S_IFMT, original.st_mode & S_IFMT);
+        if (S_ISREG(kept.st_mode)) {
+            EXPECT_EQ(kept.st_mode & 07777, 0600u);
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("[persistence] unreadable state kept as ")));
+        EXPECT_TRUE(S_ISREG(entryOf(env.statePath()).st_mode));
+        EXPECT_EQ(readState().toStdString(),
+                  model::stateDocumentSaveText(loaded.document, clock.nowMs()));
+    }
+}
+
+// When even renaming fails, that is logged and the day's saves still happen.
+TEST_F(StateStoreTest, AFileThatCannotBeKeptAsideDoesNotStopTheSaves) {
+    writeState("{\"stats\": {\"totalBreaksCompleted\": 412,");
+    const auto loaded = load();
+    ASSERT_TRUE(store.holdsUnreadableFile());
+    clock.advance(1000);
+    // Something else already has the name the file would be kept under.
+    const QString taken =
+        env.statePath() + QStringLiteral(".unreadable-") + QString::number(clock.nowMs());
+    ASSERT_TRUE(QDir().mkpath(taken + QStringLiteral("/inside")));
+
+    LogCapture log;
+    ASSERT_TRUE(save(loaded.document));
+    EXPECT_TRUE(log.contains(QStringLiteral("[persistence] the unreadable state could not be "
+                                            "kept aside as ") +
+                             taken))
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(readState().toStdString(),
+              model::stateDocumentSaveText(loaded.document, clock.nowMs()));
+    EXPECT_FALSE(store.holdsUnreadableFile());
+
+    clock.advance(1000);
+    log.clear();
+    ASSERT_TRUE(save(loaded.document));
+    EXPECT_EQ(readState().toStdString(),
+              model::stateDocumentSaveText(loaded.document, clock.nowMs()));
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(taken + QStringLiteral("/inside")).isDir());
 }
 
 TEST_F(StateStoreTest, SaveFailureReachesTheCallerAndTheNextSaveTriesAgain) {
