@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QCheckBox>
 #include <QPainter>
+#include <QTimer>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -293,8 +295,9 @@ MainWindow::~MainWindow() {
     // half-destroyed window.
     disconnect(qApp, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
-    if (m_holdRefreshTimer) m_scheduler.cancel(m_holdRefreshTimer);
-    if (m_holdDoneTimer) m_scheduler.cancel(m_holdDoneTimer);
+    cancelTimer(m_holdRefreshTimer);
+    cancelTimer(m_holdDoneTimer);
+    cancelTimer(m_holdReleaseTimer);
 }
 
 QPushButton* MainWindow::makeButton(QWidget* parent, const char* id, const QString& text,
@@ -739,6 +742,9 @@ void MainWindow::render(const MainViewModel& model) {
     const bool backdropChanged = !m_rendered || model.state != m_model.state ||
                                  model.isCompactMode != m_model.isCompactMode ||
                                  model.preferences.appTheme != m_model.preferences.appTheme;
+    const bool screenChanged = !m_rendered || model.state != m_model.state ||
+                               (model.state == Phase::Sitting &&
+                                model.isCompactMode != m_model.isCompactMode);
     m_model = model;
     const bool sitting = model.state == Phase::Sitting;
     // A break is always drawn in the full layout, also when compact mode is on.
@@ -768,6 +774,7 @@ void MainWindow::render(const MainViewModel& model) {
     }
     if (m_sectionRenderer) m_sectionRenderer(model);
     updateControlsRevealed();
+    if (screenChanged) queueFocusCheck();
     if (backdropChanged) update();
 }
 
@@ -971,6 +978,55 @@ void MainWindow::layoutCompactControls() {
     }
 }
 
+// ---- keyboard focus --------------------------------------------------------------------------
+
+QWidget* MainWindow::defaultFocusControl() const {
+    const auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
+    if (m_model.state == Phase::Break) {
+        if (usable(m_resumeButton)) return m_resumeButton;
+        // Resume is held back: start with the routine, at its first step still to do.
+        for (QCheckBox* step : m_routines.card->findChildren<QCheckBox*>()) {
+            if (usable(step) && !step->isChecked()) return step;
+        }
+        for (QPushButton* chip :
+             {m_routines.eyesButton, m_routines.hydrationButton, m_routines.mobilityButton}) {
+            if (usable(chip)) return chip;
+        }
+        return nullptr;
+    }
+    // The compact timer takes no control's focus, so its controls stay out of sight until the
+    // pointer or Tab asks for them.
+    if (m_compactDrawn) return nullptr;
+    if (usable(m_startButton)) return m_startButton;
+    if (usable(m_stopButton)) return m_stopButton;
+    return nullptr;
+}
+
+void MainWindow::queueFocusCheck() {
+    if (m_focusCheckQueued) return;
+    m_focusCheckQueued = true;
+    // Once the new screen is laid out and shown.
+    QTimer::singleShot(0, this, [this]() { ensureKeyboardFocus(); });
+}
+
+void MainWindow::ensureKeyboardFocus() {
+    m_focusCheckQueued = false;
+    // The open dialog keeps the focus inside itself.
+    if (isQuitConfirmationOpen()) return;
+    QWidget* current = focusWidget();
+    const bool usable = current && current != this && current->isVisible() &&
+                        current->isEnabled() && (current->focusPolicy() & Qt::TabFocus);
+    if (!usable) {
+        if (QWidget* target = defaultFocusControl()) {
+            target->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+        }
+    } else if (isActiveWindow() && !current->hasFocus()) {
+        current->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void MainWindow::updateControlsRevealed() {
     // Focus counts only when it sits on a control of the compact surface: the window itself
     // holding focus (as it does whenever it is active) does not reveal anything.
@@ -1075,11 +1131,15 @@ void MainWindow::completeHoldToQuit() {
     if (m_actions.requestQuit) m_actions.requestQuit(source);
 }
 
+void MainWindow::cancelTimer(host::TimerId& id) {
+    if (id) m_scheduler.cancel(id);
+    id = 0;
+}
+
 void MainWindow::cancelHoldToQuit() {
-    if (m_holdRefreshTimer) m_scheduler.cancel(m_holdRefreshTimer);
-    if (m_holdDoneTimer) m_scheduler.cancel(m_holdDoneTimer);
-    m_holdRefreshTimer = 0;
-    m_holdDoneTimer = 0;
+    cancelTimer(m_holdRefreshTimer);
+    cancelTimer(m_holdDoneTimer);
+    cancelTimer(m_holdReleaseTimer);
     m_holdStartedAtMs = -1;
     m_holdSource.clear();
     setButtonText(m_stopButton, quitText());
@@ -1111,13 +1171,22 @@ bool MainWindow::handleStopButtonEvent(QEvent* event) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!isActivationKey(key->key())) return false;
+            // A press right after a release is the key repeating, even when the platform did
+            // not mark the pair as a repeat: the hold goes on.
+            cancelTimer(m_holdReleaseTimer);
             if (!key->isAutoRepeat()) startHoldToQuit(QString::fromLatin1(kKeyboardHoldSource));
             return true;
         }
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!isActivationKey(key->key())) return false;
-            if (!key->isAutoRepeat()) cancelHoldToQuit();
+            if (!key->isAutoRepeat() && isHoldingToQuit() && !m_holdReleaseTimer) {
+                // Only a release that no press follows at once ends the hold.
+                m_holdReleaseTimer = m_scheduler.singleShot(kHoldReleaseGraceMs, [this] {
+                    m_holdReleaseTimer = 0;
+                    cancelHoldToQuit();
+                });
+            }
             return true;
         }
         case QEvent::Leave:
@@ -1244,6 +1313,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool MainWindow::event(QEvent* event) {
     switch (event->type()) {
+        case QEvent::WindowActivate:
+        case QEvent::Show:
+            // Also after the native window was made anew (its frame changed): the keyboard
+            // must find a control again.
+            queueFocusCheck();
+            break;
         case QEvent::Enter:
             m_pointerInside = true;
             updateControlsRevealed();

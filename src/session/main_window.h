@@ -101,6 +101,9 @@ class MainWindow : public QWidget, public SessionView {
 public:
     static constexpr qint64 kHoldToQuitMs = 2000;
     static constexpr qint64 kHoldRefreshMs = 100;
+    // A key release ends a keyboard hold only when no press of the key follows within this
+    // time: key repeat sends release-press pairs that are not always marked as repeats.
+    static constexpr qint64 kHoldReleaseGraceMs = 100;
 
     MainWindow(host::Scheduler& scheduler, const host::Clock& clock, MainWindowActions actions,
                QWidget* parent = nullptr);
@@ -161,6 +164,10 @@ private:
     void setReminderText(const QString& text);
     void layoutCompactControls();
     void updateControlsRevealed();
+    // The control that takes the keyboard when the window comes up in its current state.
+    QWidget* defaultFocusControl() const;
+    void queueFocusCheck();
+    void ensureKeyboardFocus();
     void updateBreakColumns();
     void anchorBreakContent();
     void fitBreakTimer();
@@ -170,6 +177,7 @@ private:
     void startHoldToQuit(const QString& source);
     void refreshHoldLabel();
     void completeHoldToQuit();
+    void cancelTimer(host::TimerId& id);
 
     bool handleWindowEvent(QWidget* target, QEvent* event);
     bool isDragSurface(QWidget* target) const;
@@ -236,10 +244,13 @@ private:
     QString m_holdSource;
     host::TimerId m_holdRefreshTimer = 0;
     host::TimerId m_holdDoneTimer = 0;
+    host::TimerId m_holdReleaseTimer = 0;
 
     // Compact controls.
     bool m_pointerInside = false;
     bool m_controlsRevealed = false;
+
+    bool m_focusCheckQueued = false;
 
     // A key press that strict mode already swallowed at its shortcut check.
     int m_swallowedKey = 0;

@@ -270,6 +270,7 @@ void WindowManager::restoreWindowAfterCompactMode(std::optional<CompactGeometry>
                             m_windows.setPosition(kMain, *geometry->position));
                 }
             }
+            request(QStringLiteral("setFocus"), m_windows.setFocus(kMain));
             done();
         });
 }
@@ -459,6 +460,9 @@ void WindowManager::restoreAfterBreak(std::function<void()> done) {
             request(QStringLiteral("unminimize"), m_windows.unminimize(kMain));
             request(QStringLiteral("unmaximize"), m_windows.unmaximize(kMain));
             closeBreakOverlays();
+            // The re-created native window has lost activation: give it back, so the keyboard
+            // reaches the screen the user returns to.
+            request(QStringLiteral("setFocus"), m_windows.setFocus(kMain));
             done();
         });
 }

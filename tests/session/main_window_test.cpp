@@ -783,7 +783,9 @@ TEST_F(MainWindowTest, EnterOrSpaceHeldOnQuitIsAKeyboardHold) {
     QApplication::sendEvent(stop, &repeatUp);
     EXPECT_EQ(stop->text(), "Hold to quit 1.0s");
     QTest::keyRelease(stop, Qt::Key_Space);
-    EXPECT_EQ(stop->text(), "Quit");
+    time.advance(MainWindow::kHoldReleaseGraceMs);
+    EXPECT_EQ(stop->text(), "Quit") << "the real release ends the hold";
+    time.advance(2000);
     EXPECT_TRUE(calls.isEmpty());
 
     QTest::keyPress(stop, Qt::Key_Return);
@@ -791,6 +793,80 @@ TEST_F(MainWindowTest, EnterOrSpaceHeldOnQuitIsAKeyboardHold) {
     EXPECT_EQ(calls, QStringList{"requestQuit:stop-button-hold-keyboard"});
     QTest::keyRelease(stop, Qt::Key_Return);
     EXPECT_EQ(calls.size(), 1);
+}
+
+// Key repeat on X11 sends release-press pairs that are not always marked as repeats (the press
+// may not have arrived yet when the release is read). Such pairs must not end a keyboard hold;
+// the hold completes after 2 s, and only a release with no press after it ends a hold.
+TEST_F(MainWindowTest, AKeyboardHoldSurvivesRepeatReleasesThatAreNotMarkedAsRepeats) {
+    auto* stop = el<QPushButton>("stop-btn");
+    QApplication::setActiveWindow(window.get());
+    stop->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Space");
+        calls.clear();
+        QTest::keyPress(stop, key);
+        // After the repeat delay, 35 ms repeats as a desktop's key repeat sends them, some
+        // marked as repeats and some not.
+        qint64 elapsed = 500;
+        time.advance(500);
+        for (int n = 0; elapsed + 36 < MainWindow::kHoldToQuitMs; ++n, elapsed += 36) {
+            time.advance(35);
+            const bool marked = n % 3 == 0;
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), marked);
+            QApplication::sendEvent(stop, &up);
+            time.advance(1);
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), marked);
+            QApplication::sendEvent(stop, &down);
+        }
+        EXPECT_TRUE(stop->text().startsWith("Hold to quit")) << "still holding";
+        time.advance(MainWindow::kHoldToQuitMs - elapsed);
+        EXPECT_EQ(calls, QStringList{"requestQuit:stop-button-hold-keyboard"})
+            << "the hold completes two seconds after the first press";
+        QTest::keyRelease(stop, key);
+        time.advance(MainWindow::kHoldReleaseGraceMs);
+    }
+}
+
+// Every screen the window switches to comes up with a sensible control holding the keyboard:
+// Start day before the day, Resume work in a break, Quit on the full window during the day; the
+// compact timer takes no control's focus (its controls stay hidden until asked for).
+TEST_F(MainWindowTest, EachScreenComesUpWithASensibleControlFocused) {
+    QApplication::setActiveWindow(window.get());
+    const auto focusedId = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QStringLiteral("(none)");
+    };
+    window->render(MainViewModel{});
+    QApplication::processEvents();
+    EXPECT_EQ(focusedId(), "start-btn");
+
+    window->render(onBreak());
+    QApplication::processEvents();
+    EXPECT_EQ(focusedId(), "resume-btn") << "the hidden sitting screen's control gave way";
+
+    MainViewModel compact = started();
+    compact.isCompactMode = true;
+    window->render(compact);
+    QApplication::processEvents();
+    const QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == nullptr || focus == window.get()) << focusedId().toStdString();
+
+    window->render(started());  // expanded again
+    QApplication::processEvents();
+    EXPECT_EQ(focusedId(), "stop-btn");
+
+    // Resume held back by the enforced minimum: the routine's first open step.
+    auto* done = new QCheckBox(QStringLiteral("Drink a full glass of water."));
+    done->setChecked(true);
+    auto* open = new QCheckBox(QStringLiteral("Stay standing while you drink."));
+    open->setObjectName(QStringLiteral("open-step"));
+    window->routineElements().card->layout()->addWidget(done);
+    window->routineElements().card->layout()->addWidget(open);
+    window->routineElements().card->show();
+    window->render(onBreak(299, 60));
+    QApplication::processEvents();
+    EXPECT_EQ(focusedId(), "open-step");
 }
 
 TEST_F(MainWindowTest, NoHoldStartsWhileQuittingInABreakOrWithTheConfirmationOpen) {

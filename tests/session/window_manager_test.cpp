@@ -338,7 +338,8 @@ TEST(WindowManagerEnforcer, ExitRestoresTheMainWindowAndClosesOverlays) {
                            "setAlwaysOnTop(main,false)", "setDecorations(main,true)",
                            "setResizable(main,false)", "setMinimizable(main,true)",
                            "setMaximizable(main,false)", "setClosable(main,true)",
-                           "unminimize(main)", "unmaximize(main)"}));
+                           "unminimize(main)", "unmaximize(main)", "setFocus(main)"}))
+        << "the restored window is activated again, so the keyboard reaches it";
     EXPECT_TRUE(s.overlays().isEmpty());
     EXPECT_TRUE(s.manager.preparedOverlayLabels().isEmpty());
     s.windows.clearCalls();
@@ -470,9 +471,12 @@ TEST(WindowManagerCompact, EnterAndLeaveRestoreTheWindow) {
     s.manager.enterCompactMode();
     EXPECT_TRUE(s.windows.calls().isEmpty());
 
+    s.windows.clearCalls();
     s.manager.leaveCompactMode();
     EXPECT_FALSE(s.compact);
     EXPECT_EQ(s.redraws, 2);
+    EXPECT_EQ(s.windows.calls().filter("setFocus").size(), 1)
+        << "the expanded window is activated again, so the keyboard reaches it";
     EXPECT_EQ(s.main().size, QSize(760, 670));
     EXPECT_EQ(s.main().position, QPoint(200, 150));
     EXPECT_TRUE(s.main().def.decorations);
