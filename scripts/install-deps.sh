@@ -28,7 +28,7 @@ case "${1:-}" in
   "") ;;
   test)
     packages+=(
-      xvfb xauth x11-utils x11-apps xdotool wmctrl openbox imagemagick
+      xvfb xauth x11-utils x11-apps x11-xserver-utils xdotool wmctrl openbox imagemagick
       espeak-ng sox pulseaudio pulseaudio-utils
       fonts-dejavu-core fonts-noto-core python3
       python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11

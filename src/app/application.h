@@ -12,6 +12,7 @@
 #include "session/session_engine.h"
 #include "session/window_manager.h"
 #include "ui_common/focus_ring.h"
+#include "ui_common/keyboard_activation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,6 +60,7 @@ private:
     QPointer<session::MainWindow> m_mainWindow;
     TerminationSignals m_signals;
     ui::FocusRing m_focusRing;
+    ui::KeyboardActivation m_keyboardActivation;
     bool m_endingFromOutside = false;
     // The quit question was asked from the compact timer, which was expanded for it.
     bool m_compactBeforeQuitQuestion = false;

@@ -179,6 +179,17 @@ void QtWindowSystem::applyFlags(Entry& entry) {
     if (s.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
     if (w->windowFlags() == flags) return;
 
+    // A window that already has its native window keeps it when only its hints change (frame,
+    // buttons, on top): the hints are updated in place. Making the native window anew would drop
+    // its activation, and with it the keyboard, until the user clicks into it.
+    QWindow* native = w->windowHandle();
+    if (native && w->testAttribute(Qt::WA_WState_Created) &&
+        (w->windowFlags() & Qt::WindowType_Mask) == (flags & Qt::WindowType_Mask)) {
+        w->overrideWindowFlags(flags);
+        native->setFlags(flags);
+        return;
+    }
+
     const bool wasVisible = w->isVisible();
     const QRect geometry = w->geometry();
     const Qt::WindowStates states = w->windowState();

@@ -3,6 +3,7 @@
 #include "session/theme.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
+#include "ui_common/keyboard_activation.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -417,6 +418,8 @@ QWidget* MainWindow::buildSittingScreen() {
     m_startBreakNowButton->setAccessibleName(QStringLiteral("Start break now"));
     m_startBreakNowButton->setToolTip(QStringLiteral("Start break now"));
     m_stopButton = makeButton(m_mainActions, "stop-btn", quitText(), "btn-danger");
+    // Enter on Quit is a hold, not a press.
+    m_stopButton->setProperty(ui::KeyboardActivation::kOwnEnterKey, true);
     m_stopButton->setAccessibleName(QStringLiteral("Quit (hold for 2 seconds to confirm)"));
     m_stopButton->setToolTip(QStringLiteral("Hold for 2 seconds to confirm."));
     // The hold countdown changes the text; the width stays that of the longest text.
@@ -774,7 +777,12 @@ void MainWindow::render(const MainViewModel& model) {
     }
     if (m_sectionRenderer) m_sectionRenderer(model);
     updateControlsRevealed();
-    if (screenChanged) queueFocusCheck();
+    if (screenChanged) {
+        // The control the user was on has gone with the old screen; Qt's own choice of the next
+        // one is arbitrary. The new screen starts at its own control.
+        m_focusDefaultPending = true;
+        queueFocusCheck();
+    }
     if (backdropChanged) update();
 }
 
@@ -1016,7 +1024,9 @@ void MainWindow::ensureKeyboardFocus() {
     QWidget* current = focusWidget();
     const bool usable = current && current != this && current->isVisible() &&
                         current->isEnabled() && (current->focusPolicy() & Qt::TabFocus);
-    if (!usable) {
+    const bool moveToDefault = m_focusDefaultPending || !usable;
+    m_focusDefaultPending = false;
+    if (moveToDefault) {
         if (QWidget* target = defaultFocusControl()) {
             target->setFocus(Qt::OtherFocusReason);
         } else {

@@ -251,6 +251,7 @@ private:
     bool m_controlsRevealed = false;
 
     bool m_focusCheckQueued = false;
+    bool m_focusDefaultPending = false;
 
     // A key press that strict mode already swallowed at its shortcut check.
     int m_swallowedKey = 0;

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -169,7 +170,9 @@ void FocusRing::update() {
         m_view->hide();
         return;
     }
-    const int radius = std::max(6, std::min(control.height() / 2, 12) + grow);
+    // Rounded like the control it surrounds: a check box's square, a button's pill or card.
+    const int base = qobject_cast<QCheckBox*>(target) ? 5 : std::min(control.height() / 2, 12);
+    const int radius = base + grow;
     m_view->place(control.adjusted(-grow, -grow, grow, grow), visible, radius);
 }
 

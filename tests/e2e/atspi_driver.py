@@ -5,6 +5,8 @@ Usage: python3 atspi_driver.py COMMAND [ARGS]
                           (a trailing "*" matches any ending)
   center NAME [S]         print the screen centre "X Y" of that button
   wait-label PREFIX [S]   wait until a label whose text starts with PREFIX is showing
+  focused                 print the role and name of the control holding keyboard focus
+  wait-focused NAME [S]   wait until the control holding keyboard focus is named NAME
   dump                    print the tree
 Exits non-zero when the element cannot be found within the time limit.
 """
@@ -48,6 +50,18 @@ def showing(node):
         return states.contains(Atspi.StateType.SHOWING)
     except Exception:
         return False
+
+
+def has_focus(node):
+    # States are read afresh: a control that lost the focus while its screen was being hidden
+    # can keep a stale focused state in the cache.
+    try:
+        node.clear_cache()
+        states = node.get_state_set()
+    except Exception:
+        return False
+    return (states.contains(Atspi.StateType.FOCUSED) and states.contains(Atspi.StateType.SHOWING)
+            and states.contains(Atspi.StateType.VISIBLE))
 
 
 def matches(actual, wanted):
@@ -106,6 +120,16 @@ def main(argv):
             print(f"no showing label starting with {prefix!r}", file=sys.stderr)
             return 1
         print(node.get_name())
+        return 0
+    if command in ("focused", "wait-focused"):
+        name = argv[2] if command == "wait-focused" else "*"
+        limit = float(argv[3]) if len(argv) > 3 else (10 if command == "wait-focused" else 2)
+        node = find(lambda n: n.get_role_name() not in ("frame", "window", "filler", "panel")
+                    and has_focus(n) and matches(n.get_name(), name), limit)
+        if node is None:
+            print(f"no focused control named {name!r}", file=sys.stderr)
+            return 1
+        print(node.get_role_name(), node.get_name(), sep="\t")
         return 0
     print(__doc__, file=sys.stderr)
     return 2
