@@ -27,7 +27,5 @@ kill -0 "$APP_PID" 2>/dev/null || fail "the app ended after No"
 
 close_window
 e2e_ui press 'Yes, quit' 10 || fail "no quit question the second time"
-for i in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-rc=0; wait "$APP_PID" || rc=$?
-[ "$rc" = 0 ] || fail "exit code $rc"
+e2e_expect_exit
 echo "close compact: ok"

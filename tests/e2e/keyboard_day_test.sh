@@ -76,7 +76,7 @@ key Escape
 sleep 1
 kill -0 "$APP_PID" 2>/dev/null || fail "the app ended after Escape"
 e2e_ui wait-focused 'Quit (hold for 2 seconds to confirm)' 5 >/dev/null \
-  || { import -window root /tmp/shots/kbfail.png; e2e_ui dump > /tmp/kbdump.txt; fail "focus did not return to Quit: '$(focused)'"; }
+  || fail "focus did not return to Quit: '$(focused)'"
 
 # Hold again; Tab to "Yes, quit" and Enter: the app ends with 0.
 xdotool keydown Return; sleep 2.4; xdotool keyup Return; sleep 0.3
@@ -84,7 +84,5 @@ e2e_ui wait-focused 'No' 5 >/dev/null || fail "no question the second time"
 key Tab
 e2e_ui wait-focused 'Yes, quit' 5 >/dev/null || fail "Tab did not reach Yes, quit: '$(focused)'"
 key Return
-for i in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-rc=0; wait "$APP_PID" || rc=$?
-[ "$rc" = 0 ] || fail "exit code $rc"
+e2e_expect_exit
 echo "keyboard day: ok"

@@ -136,3 +136,11 @@ e2e_start_sound_server() {
   e2e_wait_for 10 pactl info || fail "sound server did not start: $(cat "$E2E_TMP/pulse.log")"
   pactl set-default-sink "$sink"
 }
+
+# e2e_expect_exit: waits up to 10 s for the app to end and fails unless its exit code is 0.
+e2e_expect_exit() {
+  local i rc=0
+  for i in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  wait "$APP_PID" || rc=$?
+  [ "$rc" = 0 ] || fail "exit code $rc"
+}
