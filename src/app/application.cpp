@@ -33,15 +33,16 @@ Application::Application()
 Application::~Application() {
     // Teardown runs from the heart outwards: the engine first (its ports point into the window
     // manager, the main window and the routine player), then what it drove, then the windows
-    // (which hold the scheduler's timers and the bridge), and the host services last.
+    // (which hold the scheduler's timers and listen on the bus), then the bus; the scheduler,
+    // bridge and clock go last with the members.
     if (m_mainWindow) m_mainWindow->removeEventFilter(this);
     m_engine.reset();
     m_routines.reset();
     m_routineFeedback.reset();
     m_routineSession.reset();
     m_windowManager.reset();
-    m_bus.reset();
     m_windows.reset();
+    m_bus.reset();
 }
 
 void Application::registerPages() {

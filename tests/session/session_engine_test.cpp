@@ -165,10 +165,21 @@ protected:
         ASSERT_EQ(bridge.pendingRequests(), 0);
     }
 
+    SessionEngine::Ports ports() {
+        SessionEngine::Ports p;
+        p.view = &view;
+        p.windows = &windows;
+        p.routines = &routines;
+        p.onboarding = &onboarding;
+        p.tones = &tones;
+        p.motivation = &motivation;
+        return p;
+    }
+
     void startEngine(bool relaxed = true) {
         engine = std::make_unique<SessionEngine>(
             clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")), &bus, relaxed);
-        engine->setPorts({&view, &windows, &routines, nullptr, &onboarding, &tones, &motivation});
+        engine->setPorts(ports());
         QObject::connect(engine.get(), &SessionEngine::saved, [this](bool) { ++saves; });
         engine->attachToBus();
         engine->start();
@@ -339,9 +350,9 @@ TEST_F(EngineTest, AFailedExitCommandEndsTheProcessAfterTheSave) {
     writeState(completedState("{}"));
     startEngine();
     int ended = 0;
-    SessionEngine::Ports ports{&view, &windows, &routines, nullptr, &onboarding, &tones, &motivation};
-    ports.endProcess = [&ended]() { ++ended; };
-    engine->setPorts(ports);
+    SessionEngine::Ports withExit = ports();
+    withExit.endProcess = [&ended]() { ++ended; };
+    engine->setPorts(withExit);
     bridge.registerCommand(QStringLiteral("exit_app"), {},
                            [](const model::Json&, host::CommandBridge::ReplyFn reply) {
                                reply(host::BridgeReply::failure(QStringLiteral("no event loop")));
@@ -560,7 +571,7 @@ TEST_F(EngineTest, StartDayPressedWhileTheDocumentLoadsStartsTheDayOnceLoaded) {
     engine = std::make_unique<SessionEngine>(clock, clock,
                                              host::BridgeClient(&bridge, QStringLiteral("main")),
                                              &bus, true);
-    engine->setPorts({&view, &windows, &routines, nullptr, &onboarding, &tones, &motivation});
+    engine->setPorts(ports());
     engine->start();
     engine->startDay();  // before the load reply has arrived
     EXPECT_FALSE(engine->hasStartedDay());
