@@ -4,9 +4,11 @@
 #include "host/host_commands.h"
 #include "host/logging.h"
 #include "host/window_definitions.h"
-#include "session/auxiliary_page.h"
-#include "session/break_overlay_page.h"
-#include "session/main_window.h"
+#include "info_window/info_page.h"
+#include "main_window/break_overlay_page.h"
+#include "main_window/main_window.h"
+#include "settings_window/settings_page.h"
+#include "stats_window/stats_page.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,7 +28,7 @@ Application::Application()
       m_tones(m_scheduler) {
     host::registerHostCommands(*m_bridge, host::ExitControl::forRunningApplication());
     m_windowManager =
-        std::make_unique<session::WindowManager>(*m_windows, m_scheduler, m_clock, m_bus.get());
+        std::make_unique<main_window::WindowManager>(*m_windows, m_scheduler, m_clock, m_bus.get());
     registerPages();
 }
 
@@ -47,23 +49,27 @@ Application::~Application() {
 
 void Application::registerPages() {
     m_windows->registerPage(QStringLiteral("index.html"), [this](const host::WindowSpec&) {
-        m_mainWindow = new session::MainWindow(m_scheduler, m_clock, mainWindowActions());
+        m_mainWindow = new main_window::MainWindow(m_scheduler, m_clock, mainWindowActions());
         return m_mainWindow;
     });
     m_windows->registerPage(QStringLiteral("break-overlay.html"),
                             [this](const host::WindowSpec& def) {
-                                return new session::BreakOverlayPage(
+                                return new main_window::BreakOverlayPage(
                                     host::BridgeClient(m_bridge.get(), def.label), m_clock);
                             });
-    for (const char* page : {"settings.html", "stats.html", "legal.html"}) {
-        m_windows->registerPage(QString::fromLatin1(page), [this](const host::WindowSpec& def) {
-            return new session::AuxiliaryPage(*m_windows, def);
-        });
-    }
+    m_windows->registerPage(QStringLiteral("settings.html"), [this](const host::WindowSpec& def) {
+        return new settings_window::SettingsPage(*m_windows, def);
+    });
+    m_windows->registerPage(QStringLiteral("stats.html"), [this](const host::WindowSpec& def) {
+        return new stats_window::StatsPage(*m_windows, def);
+    });
+    m_windows->registerPage(QStringLiteral("legal.html"), [this](const host::WindowSpec& def) {
+        return new info_window::InfoPage(*m_windows, def);
+    });
 }
 
-session::MainWindowActions Application::mainWindowActions() {
-    session::MainWindowActions actions;
+main_window::MainWindowActions Application::mainWindowActions() {
+    main_window::MainWindowActions actions;
     // The engine is created right after the main window; until then the controls do nothing.
     actions.startDay = [this]() {
         if (m_engine) m_engine->startDay();
@@ -122,23 +128,23 @@ bool Application::start() {
     m_engine = std::make_unique<session::SessionEngine>(
         m_clock, m_scheduler, host::BridgeClient(m_bridge.get(), kMain), m_bus.get(),
         host::kRelaxedEnforcement);
-    m_windowManager->setSession(session::SessionAccess::of(*m_engine));
+    m_windowManager->setSession(main_window::SessionAccess::of(*m_engine));
 
     m_routineSession = std::make_unique<RoutineSessionAdapter>(*m_engine);
     m_routineFeedback = std::make_unique<RoutineFeedbackAdapter>(m_tones.synth());
-    session::RoutinePlayer::Services routineServices;
+    main_window::RoutinePlayer::Services routineServices;
     routineServices.scheduler = &m_scheduler;
     routineServices.clock = &m_clock;
     routineServices.session = m_routineSession.get();
     routineServices.feedback = m_routineFeedback.get();
     routineServices.links = &m_urlOpener;
     routineServices.relaxedEnforcement = host::kRelaxedEnforcement;
-    m_routines = std::make_unique<session::RoutinePlayer>(m_mainWindow->routineElements(),
+    m_routines = std::make_unique<main_window::RoutinePlayer>(m_mainWindow->routineElements(),
                                                           std::move(routineServices));
     m_mainWindow->setViewModelDecorator(
-        [this](session::MainViewModel& model) { m_routines->decorate(model); });
+        [this](main_window::MainViewModel& model) { m_routines->decorate(model); });
     m_mainWindow->setSectionRenderer(
-        [this](const session::MainViewModel& model) { m_routines->render(model); });
+        [this](const main_window::MainViewModel& model) { m_routines->render(model); });
 
     session::SessionEngine::Ports ports;
     ports.view = m_mainWindow;

@@ -8,9 +8,9 @@
 #include "host/links.h"
 #include "host/qt_window_system.h"
 #include "host/single_instance.h"
-#include "session/main_window.h"
+#include "main_window/main_window.h"
 #include "session/session_engine.h"
-#include "session/window_manager.h"
+#include "main_window/window_manager.h"
 #include "ui_common/focus_ring.h"
 #include "ui_common/keyboard_activation.h"
 
@@ -38,7 +38,7 @@ public:
 private:
     void bringMainWindowForward();
     void registerPages();
-    session::MainWindowActions mainWindowActions();
+    main_window::MainWindowActions mainWindowActions();
     void endFromOutside(const char* why);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -51,13 +51,13 @@ private:
     host::DesktopUrlOpener m_urlOpener;
     ToneAdapter m_tones;
     guidance::MotivationPicker m_motivation;
-    std::unique_ptr<session::WindowManager> m_windowManager;
+    std::unique_ptr<main_window::WindowManager> m_windowManager;
     std::unique_ptr<session::SessionEngine> m_engine;
     std::unique_ptr<RoutineSessionAdapter> m_routineSession;
     std::unique_ptr<RoutineFeedbackAdapter> m_routineFeedback;
-    std::unique_ptr<session::RoutinePlayer> m_routines;
+    std::unique_ptr<main_window::RoutinePlayer> m_routines;
     // Owned by the window system, which deletes it on close and at teardown.
-    QPointer<session::MainWindow> m_mainWindow;
+    QPointer<main_window::MainWindow> m_mainWindow;
     TerminationSignals m_signals;
     ui::FocusRing m_focusRing;
     ui::KeyboardActivation m_keyboardActivation;

@@ -4,7 +4,7 @@
 #include "guidance/motivation_picker.h"
 #include "guidance/sound_output.h"
 #include "guidance/tone_synth.h"
-#include "session/routine_player.h"
+#include "main_window/routine_player.h"
 #include "session/session_engine.h"
 #include "session/session_ports.h"
 
@@ -30,7 +30,7 @@ private:
 };
 
 // The routine player's view of the running session.
-class RoutineSessionAdapter final : public session::RoutineSession {
+class RoutineSessionAdapter final : public main_window::RoutineSession {
 public:
     explicit RoutineSessionAdapter(session::SessionEngine& engine) : m_engine(engine) {}
 
@@ -47,7 +47,7 @@ private:
 
 // Routine cues through the reminder tone synth. Spoken step announcements stay silent until
 // voice guidance is wired in.
-class RoutineFeedbackAdapter final : public session::RoutineFeedback {
+class RoutineFeedbackAdapter final : public main_window::RoutineFeedback {
 public:
     explicit RoutineFeedbackAdapter(guidance::ToneSynth& synth) : m_synth(synth) {}
 

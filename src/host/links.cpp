@@ -3,7 +3,6 @@
 #include "host/logging.h"
 
 #include <QDesktopServices>
-#include <QLabel>
 
 namespace quorvel::host {
 
@@ -30,15 +29,6 @@ bool openExternalLink(UrlOpener& opener, const QUrl& url) {
         return false;
     }
     return true;
-}
-
-void routeLabelLinks(QLabel* label, UrlOpener& opener) {
-    label->setOpenExternalLinks(false);
-    label->setTextInteractionFlags(label->textInteractionFlags() | Qt::LinksAccessibleByMouse |
-                                   Qt::LinksAccessibleByKeyboard);
-    QObject::connect(label, &QLabel::linkActivated, label, [&opener](const QString& link) {
-        openExternalLink(opener, QUrl(link));
-    });
 }
 
 }  // namespace quorvel::host

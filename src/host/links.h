@@ -3,8 +3,6 @@
 #include <QString>
 #include <QUrl>
 
-class QLabel;
-
 // Opening addresses with the system's default handler. Only web, mail and telephone addresses
 // ever leave the application; anything else is refused and logged.
 namespace quorvel::host {
@@ -26,8 +24,5 @@ bool isExternalLinkAllowed(const QUrl& url);
 // Hands an allowed address to `opener`. Refused or failed addresses are logged as "[app] …" and
 // give false.
 bool openExternalLink(UrlOpener& opener, const QUrl& url);
-
-// Makes the links of a rich-text label open through `opener` instead of inside the window.
-void routeLabelLinks(QLabel* label, UrlOpener& opener);
 
 }  // namespace quorvel::host

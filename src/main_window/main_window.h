@@ -5,6 +5,7 @@
 #include "session/session_engine.h"
 #include "session/session_ports.h"
 #include "ui_common/confirm_dialog.h"
+#include "main_window/session_names.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,7 +20,7 @@ class QScrollArea;
 class QSpacerItem;
 class QVBoxLayout;
 
-namespace quorvel::session {
+namespace quorvel::main_window {
 
 // Everything one redraw of the main window reads.
 struct MainViewModel {
@@ -257,4 +258,4 @@ private:
     int m_swallowedKey = 0;
 };
 
-}  // namespace quorvel::session
+}  // namespace quorvel::main_window

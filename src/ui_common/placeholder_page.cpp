@@ -1,4 +1,4 @@
-#include "session/auxiliary_page.h"
+#include "ui_common/placeholder_page.h"
 
 #include "ui_common/class_flag.h"
 #include "ui_common/return_to_main_window.h"
@@ -8,7 +8,7 @@
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
-namespace quorvel::session {
+namespace quorvel::ui {
 
 namespace {
 
@@ -28,7 +28,7 @@ QPushButton#back-to-main-btn:hover { background: #f0fdfa; border-color: #14b8a6;
 
 }  // namespace
 
-AuxiliaryPage::AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec& def,
+PlaceholderPage::PlaceholderPage(host::WindowSystem& windows, const host::WindowSpec& def,
                              QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("aux-page-root"));
@@ -48,18 +48,18 @@ AuxiliaryPage::AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec
     layout->addStretch(1);
 
     m_dark = QUrlQuery(def.query).queryItemValue(QStringLiteral("theme")) == QLatin1String("dark");
-    ui::setClassFlag(this, "theme-dark", m_dark);
-    ui::setClassFlag(this, "theme-light", !m_dark);
-    ui::repolish(this, /*descendants=*/true);
+    setClassFlag(this, "theme-dark", m_dark);
+    setClassFlag(this, "theme-light", !m_dark);
+    repolish(this, /*descendants=*/true);
 
-    ui::returnToMainWindow(
+    returnToMainWindow(
         {.button = m_back, .windows = windows, .thisLabel = def.label, .source = def.label});
 }
 
-void AuxiliaryPage::paintEvent(QPaintEvent*) {
+void PlaceholderPage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(),
                      QColor(m_dark ? QStringLiteral("#0f172a") : QStringLiteral("#f4f7fb")));
 }
 
-}  // namespace quorvel::session
+}  // namespace quorvel::ui

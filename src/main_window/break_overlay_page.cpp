@@ -1,14 +1,14 @@
-#include "session/break_overlay_page.h"
+#include "main_window/break_overlay_page.h"
 
 #include "host/logging.h"
-#include "session/theme.h"
+#include "main_window/theme.h"
 #include "ui_common/class_flag.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace quorvel::session {
+namespace quorvel::main_window {
 
 namespace {
 
@@ -90,4 +90,4 @@ void BreakOverlayPage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), gradient);
 }
 
-}  // namespace quorvel::session
+}  // namespace quorvel::main_window

@@ -1,8 +1,8 @@
-#include "session/theme.h"
+#include "main_window/theme.h"
 
 #include <QStringList>
 
-namespace quorvel::session::theme {
+namespace quorvel::main_window::theme {
 
 namespace {
 
@@ -341,4 +341,4 @@ QString displayTimerColor(const QString& stored, bool darkSurface) {
     return stored;
 }
 
-}  // namespace quorvel::session::theme
+}  // namespace quorvel::main_window::theme

@@ -3,12 +3,13 @@
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "session/state_store.h"
+#include "main_window/session_names.h"
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
-namespace quorvel::session {
+namespace quorvel::main_window {
 
 // The page of the "break-overlay-…" windows that cover every monitor but the main window's
 // during a break. It only tells the user a break is running; there is nothing to press here,
@@ -43,4 +44,4 @@ private:
     bool m_themeLoaded = false;
 };
 
-}  // namespace quorvel::session
+}  // namespace quorvel::main_window

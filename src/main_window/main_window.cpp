@@ -1,6 +1,6 @@
-#include "session/main_window.h"
+#include "main_window/main_window.h"
 
-#include "session/theme.h"
+#include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/keyboard_activation.h"
@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quorvel::session {
+namespace quorvel::main_window {
 
 namespace {
 
@@ -1367,4 +1367,4 @@ void MainWindow::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), gradient);
 }
 
-}  // namespace quorvel::session
+}  // namespace quorvel::main_window

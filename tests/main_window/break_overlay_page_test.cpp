@@ -1,5 +1,4 @@
-#include "session/break_overlay_page.h"
-#include "session/auxiliary_page.h"
+#include "main_window/break_overlay_page.h"
 
 #include "host/host_commands.h"
 #include "host/logging.h"
@@ -18,8 +17,7 @@
 
 using namespace quorvel;
 using quorvel::host::LogCapture;
-using quorvel::session::AuxiliaryPage;
-using quorvel::session::BreakOverlayPage;
+using quorvel::main_window::BreakOverlayPage;
 
 namespace {
 
@@ -140,41 +138,6 @@ TEST_F(BreakOverlayPageTest, NeverWritesTheDocument) {
     QFile f(env.statePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), stored);
-}
-
-// ---- the placeholder page of the auxiliary windows -------------------------------------------
-
-TEST(AuxiliaryPage, ShowsItsTitleAndGoesBackToMain) {
-    quorvel::testing::FakeWindowSystem windows;
-    host::WindowSpec main;
-    main.label = QStringLiteral("main");
-    windows.addExisting(main);
-    windows.window(QStringLiteral("main"))->minimized = true;
-    host::WindowSpec def;
-    def.label = QStringLiteral("stats");
-    def.title = QStringLiteral("Quorvel Stats");
-    def.query = QStringLiteral("theme=dark");
-    windows.addExisting(def);
-
-    AuxiliaryPage page(windows, def);
-    auto* title = page.findChild<QLabel*>(QStringLiteral("aux-page-title"));
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Quorvel Stats"));
-    EXPECT_TRUE(page.property("theme-dark").toBool());
-
-    auto* back = page.findChild<QPushButton*>(QStringLiteral("back-to-main-btn"));
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->text(), QStringLiteral("Back to main"));
-    back->click();
-    EXPECT_FALSE(windows.exists(QStringLiteral("stats")));
-    EXPECT_FALSE(windows.window(QStringLiteral("main"))->minimized);
-    EXPECT_TRUE(windows.window(QStringLiteral("main"))->focused);
-
-    host::WindowSpec settings;
-    settings.label = QStringLiteral("settings");
-    settings.title = QStringLiteral("Settings");
-    AuxiliaryPage light(windows, settings);
-    EXPECT_TRUE(light.property("theme-light").toBool());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 //   on buttons: btn-primary, btn-secondary, btn-danger, btn-ghost, btn-link, btn-chip,
 //     is-active (a selected routine), is-holding (the Quit button during a hold), danger (the
 //     confirm button of a dialog).
-namespace quorvel::session::theme {
+namespace quorvel::main_window::theme {
 
 // Base font size of the page in pixels; the compact timer is 1.16 and the compact reminder
 // 0.74 times this size.
@@ -52,4 +52,4 @@ QString fallbackTimerColor();
 // light one (compared without regard to case). Any other colour is drawn as stored.
 QString displayTimerColor(const QString& stored, bool darkSurface);
 
-}  // namespace quorvel::session::theme
+}  // namespace quorvel::main_window::theme

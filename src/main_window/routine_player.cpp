@@ -1,4 +1,4 @@
-#include "session/routine_player.h"
+#include "main_window/routine_player.h"
 
 #include "guidance/tone_synth.h"
 
@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quorvel::session {
+namespace quorvel::main_window {
 
 // ---- the image on the card -------------------------------------------------------------------
 
@@ -988,4 +988,4 @@ void RoutinePlayer::renderSteps(const guidance::Routine& routine) {
     }
 }
 
-}  // namespace quorvel::session
+}  // namespace quorvel::main_window

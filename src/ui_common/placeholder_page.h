@@ -6,19 +6,18 @@
 #include <QString>
 #include <QWidget>
 
-namespace quorvel::session {
+namespace quorvel::ui {
 
-// A plain page for the settings, statistics and information windows ("settings.html",
-// "stats.html", "legal.html") while their own pages do not exist: the window's title as a
-// heading and a "Back to main" button that closes the window and brings the main window back.
+// A plain page for a window whose own page is still to come: the window's title as a heading
+// and a "Back to main" button that closes the window and brings the main window back.
 //
 // The theme comes from the window's address ("theme=dark" in the query); without one the page
 // is light. The page paints its own background.
-class AuxiliaryPage : public QWidget {
+class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
     // `def` is the window being created: its label, title and query.
-    AuxiliaryPage(host::WindowSystem& windows, const host::WindowSpec& def,
+    PlaceholderPage(host::WindowSystem& windows, const host::WindowSpec& def,
                   QWidget* parent = nullptr);
 
     QPushButton* backButton() const { return m_back; }
@@ -32,4 +31,4 @@ private:
     bool m_dark = false;
 };
 
-}  // namespace quorvel::session
+}  // namespace quorvel::ui

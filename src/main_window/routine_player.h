@@ -5,8 +5,9 @@
 #include "host/links.h"
 #include "host/window_system.h"
 #include "model/preferences.h"
-#include "session/main_window.h"
+#include "main_window/main_window.h"
 #include "session/session_ports.h"
+#include "main_window/session_names.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-namespace quorvel::session {
+namespace quorvel::main_window {
 
 class RoutineImageView;
 
@@ -215,4 +216,4 @@ private:
     QLabel* m_gateStatus = nullptr;
 };
 
-}  // namespace quorvel::session
+}  // namespace quorvel::main_window

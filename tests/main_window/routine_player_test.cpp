@@ -1,6 +1,6 @@
 // The "Guided routines" section of the break screen, driven on a virtual clock.
 
-#include "session/routine_player.h"
+#include "main_window/routine_player.h"
 
 #include "host/logging.h"
 #include "session/break_planner.h"
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 using namespace quorvel;
+using namespace quorvel::main_window;
 using namespace quorvel::session;
 
 namespace {

@@ -1,5 +1,5 @@
-#include "session/main_window.h"
-#include "session/theme.h"
+#include "main_window/main_window.h"
+#include "main_window/theme.h"
 
 #include "host/host_commands.h"
 #include "support/fake_window_system.h"
@@ -21,6 +21,7 @@
 #include <QTest>
 
 using namespace quorvel;
+using namespace quorvel::main_window;
 using namespace quorvel::session;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "session/window_manager.h"
+#include "main_window/window_manager.h"
 
 #include "host/host_commands.h"
 #include "host/logging.h"
@@ -17,7 +17,7 @@
 using namespace quorvel;
 using quorvel::host::LogCapture;
 using quorvel::host::Monitor;
-using quorvel::session::WindowManager;
+using quorvel::main_window::WindowManager;
 using quorvel::testing::FakeWindowSystem;
 using quorvel::testing::VirtualTime;
 
@@ -909,7 +909,7 @@ TEST(WindowManagerWithEngine, ADayWithABreakOnTwoMonitors) {
     file.close();
 
     session::SessionEngine engine(s.time, s.time, host::BridgeClient(&bridge, kMain), &s.bus, true);
-    s.manager.setSession(session::SessionAccess::of(engine));
+    s.manager.setSession(main_window::SessionAccess::of(engine));
     session::SessionEngine::Ports ports;
     ports.windows = &s.manager;
     engine.setPorts(ports);

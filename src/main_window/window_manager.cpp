@@ -1,4 +1,4 @@
-#include "session/window_manager.h"
+#include "main_window/window_manager.h"
 
 #include "host/logging.h"
 #include "host/window_definitions.h"
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace quorvel::session {
+namespace quorvel::main_window {
 
 using host::Monitor;
 using host::Status;
@@ -687,4 +687,4 @@ void WindowManager::prepareForExit() {
     request(QStringLiteral("setAlwaysOnTop(false)"), m_windows.setAlwaysOnTop(kMain, false));
 }
 
-}  // namespace quorvel::session
+}  // namespace quorvel::main_window

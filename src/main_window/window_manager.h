@@ -6,6 +6,7 @@
 #include "model/preferences.h"
 #include "model/stats.h"
 #include "session/session_ports.h"
+#include "main_window/session_names.h"
 
 #include <QLoggingCategory>
 #include <QPoint>
@@ -22,7 +23,7 @@
 //
 // Every single window request is best effort: a failure is logged as
 // "[window] <operation> failed <error>" and the flow goes on with the next request.
-namespace quorvel::session {
+namespace quorvel::main_window {
 
 class SessionEngine;
 
@@ -207,4 +208,4 @@ private:
     bool m_flowRunning = false;
 };
 
-}  // namespace quorvel::session
+}  // namespace quorvel::main_window
