@@ -132,19 +132,22 @@ bool Application::start() {
 
     m_routineSession = std::make_unique<RoutineSessionAdapter>(*m_engine);
     m_routineFeedback = std::make_unique<RoutineFeedbackAdapter>(m_tones.synth());
-    main_window::RoutinePlayer::Services routineServices;
+    guidance::RoutinePlayer::Services routineServices;
     routineServices.scheduler = &m_scheduler;
     routineServices.clock = &m_clock;
     routineServices.session = m_routineSession.get();
     routineServices.feedback = m_routineFeedback.get();
     routineServices.links = &m_urlOpener;
     routineServices.relaxedEnforcement = host::kRelaxedEnforcement;
-    m_routines = std::make_unique<main_window::RoutinePlayer>(m_mainWindow->routineElements(),
-                                                          std::move(routineServices));
-    m_mainWindow->setViewModelDecorator(
-        [this](main_window::MainViewModel& model) { m_routines->decorate(model); });
+    m_routines = std::make_unique<guidance::RoutinePlayer>(std::move(routineServices));
+    // The card's widgets live in the main window, and so does their view.
+    auto* routineCard = new main_window::RoutineCardView(m_mainWindow->routineElements(),
+                                                         *m_routines, m_mainWindow);
+    m_mainWindow->setViewModelDecorator([this](main_window::MainViewModel& model) {
+        main_window::decorateWithRoutineGate(*m_routines, model);
+    });
     m_mainWindow->setSectionRenderer(
-        [this](const main_window::MainViewModel& model) { m_routines->render(model); });
+        [routineCard](const main_window::MainViewModel& model) { routineCard->render(model); });
 
     session::SessionEngine::Ports ports;
     ports.view = m_mainWindow;

@@ -9,8 +9,8 @@
 #include "host/qt_window_system.h"
 #include "host/single_instance.h"
 #include "main_window/main_window.h"
-#include "session/session_engine.h"
 #include "main_window/window_manager.h"
+#include "session/session_engine.h"
 #include "ui_common/focus_ring.h"
 #include "ui_common/keyboard_activation.h"
 
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<session::SessionEngine> m_engine;
     std::unique_ptr<RoutineSessionAdapter> m_routineSession;
     std::unique_ptr<RoutineFeedbackAdapter> m_routineFeedback;
-    std::unique_ptr<main_window::RoutinePlayer> m_routines;
+    std::unique_ptr<guidance::RoutinePlayer> m_routines;
     // Owned by the window system, which deletes it on close and at teardown.
     QPointer<main_window::MainWindow> m_mainWindow;
     TerminationSignals m_signals;

@@ -2,9 +2,10 @@
 
 #include "guidance/clip_decoder.h"
 #include "guidance/motivation_picker.h"
+#include "guidance/routine_player.h"
 #include "guidance/sound_output.h"
 #include "guidance/tone_synth.h"
-#include "main_window/routine_player.h"
+#include "main_window/routine_card_view.h"
 #include "session/session_engine.h"
 #include "session/session_ports.h"
 
@@ -30,7 +31,7 @@ private:
 };
 
 // The routine player's view of the running session.
-class RoutineSessionAdapter final : public main_window::RoutineSession {
+class RoutineSessionAdapter final : public guidance::RoutineSession {
 public:
     explicit RoutineSessionAdapter(session::SessionEngine& engine) : m_engine(engine) {}
 
@@ -47,7 +48,7 @@ private:
 
 // Routine cues through the reminder tone synth. Spoken step announcements stay silent until
 // voice guidance is wired in.
-class RoutineFeedbackAdapter final : public main_window::RoutineFeedback {
+class RoutineFeedbackAdapter final : public guidance::RoutineFeedback {
 public:
     explicit RoutineFeedbackAdapter(guidance::ToneSynth& synth) : m_synth(synth) {}
 

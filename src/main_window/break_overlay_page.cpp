@@ -1,5 +1,7 @@
 #include "main_window/break_overlay_page.h"
 
+#include "ui_common/style_sheet.h"
+
 #include "host/logging.h"
 #include "main_window/theme.h"
 #include "ui_common/class_flag.h"
@@ -11,19 +13,6 @@
 namespace quorvel::main_window {
 
 namespace {
-
-// Text colours follow the page's theme class; the page paints the background itself, with the
-// same backdrop as the break screen of the main window.
-const char kStyle[] = R"(
-#break-overlay-root[theme-light="true"] QLabel { color: #0f172a; }
-#break-overlay-root[theme-dark="true"] QLabel { color: #f8fafc; }
-#break-overlay-root[theme-light="true"] QLabel#break-overlay-title { color: #0f766e; }
-#break-overlay-root[theme-dark="true"] QLabel#break-overlay-title { color: #5eead4; }
-#break-overlay-title { font-size: 15px; font-weight: 600; letter-spacing: 2px; }
-#break-overlay-heading { font-size: 44px; font-weight: 700; }
-#break-overlay-message { font-size: 20px; }
-#break-overlay-note { font-size: 16px; }
-)";
 
 QLabel* addLine(QVBoxLayout* layout, QWidget* parent, const char* objectName, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -40,7 +29,7 @@ BreakOverlayPage::BreakOverlayPage(host::BridgeClient bridge, const host::Clock&
                                    QWidget* parent)
     : QWidget(parent), m_store(bridge, clock, this) {
     setObjectName(QStringLiteral("break-overlay-root"));
-    setStyleSheet(QString::fromLatin1(kStyle));
+    setStyleSheet(ui::loadStyleSheet(QStringLiteral(":/styles/overlay.qss")));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(48, 48, 48, 48);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "host/clock.h"
-#include "model/preferences.h"
-#include "session/session_engine.h"
-#include "session/session_ports.h"
-#include "ui_common/confirm_dialog.h"
+#include "main_window/hold_to_quit.h"
+#include "main_window/main_view_model.h"
 #include "main_window/session_names.h"
+#include "model/preferences.h"
+#include "ui_common/confirm_dialog.h"
 
 #include <QString>
 #include <QWidget>
@@ -21,38 +21,6 @@ class QSpacerItem;
 class QVBoxLayout;
 
 namespace quorvel::main_window {
-
-// Everything one redraw of the main window reads.
-struct MainViewModel {
-    Phase state = Phase::Sitting;
-    std::int64_t remainingSeconds = 0;
-    // Length of the running break; drives the break progress strip only.
-    std::int64_t breakDurationSeconds = 0;
-    model::Preferences preferences{};
-    bool hasStartedDay = false;
-    bool isCompactMode = false;
-    bool statsEnabled = true;
-    bool manualBreakStartAvailable = false;
-    std::int64_t enforcedBreakRemainingSeconds = 0;
-    QString sessionWarningMessage;
-    QString upcomingBreakReminderMessage;
-    QString breakMotivationMessage;
-    QString breakMotivationAttribution;
-    bool strictRoutineGateRequired = false;
-    bool routineAttested = false;
-    bool isQuitting = false;
-
-    // The engine's state as the view shows it. The routine gate is not the engine's to know:
-    // it stays "not required" unless a decorator fills it in (MainWindow::setViewModelDecorator).
-    static MainViewModel fromEngine(const SessionEngine& engine);
-};
-
-// "MM:SS" of max(0, seconds): minutes not capped, both parts at least two digits.
-QString formatMinutesSeconds(std::int64_t seconds);
-
-// The label of the start button before the day starts: "Start day (55 minutes)",
-// "Start day (1 minute)", "Start day (0.1 minutes)".
-QString startDayLabel(double sittingIntervalMinutes);
 
 // What the main window's controls ask for. The app wires them to the engine, the window
 // manager and strict mode; any left empty does nothing.
@@ -100,11 +68,11 @@ struct BreakRoutineElements {
 class MainWindow : public QWidget, public SessionView {
     Q_OBJECT
 public:
-    static constexpr qint64 kHoldToQuitMs = 2000;
-    static constexpr qint64 kHoldRefreshMs = 100;
+    static constexpr qint64 kHoldToQuitMs = HoldToQuit::kHoldMs;
+    static constexpr qint64 kHoldRefreshMs = HoldToQuit::kRefreshMs;
     // A key release ends a keyboard hold only when no press of the key follows within this
     // time: key repeat sends release-press pairs that are not always marked as repeats.
-    static constexpr qint64 kHoldReleaseGraceMs = 100;
+    static constexpr qint64 kHoldReleaseGraceMs = HoldToQuit::kReleaseGraceMs;
 
     MainWindow(host::Scheduler& scheduler, const host::Clock& clock, MainWindowActions actions,
                QWidget* parent = nullptr);
@@ -129,7 +97,7 @@ public:
     void setSectionRenderer(SectionRenderer renderer);
 
     const MainViewModel& viewModel() const { return m_model; }
-    bool isHoldingToQuit() const { return m_holdStartedAtMs >= 0; }
+    bool isHoldingToQuit() const { return m_hold.isHolding(); }
     bool isQuitConfirmationOpen() const;
     // Whether the compact controls are drawn and take input (pointer over the window or focus
     // inside it).
@@ -154,8 +122,6 @@ private:
     QWidget* buildSittingScreen();
     QWidget* buildBreakScreen();
     void buildQuitConfirmation();
-    QPushButton* makeButton(QWidget* parent, const char* id, const QString& text,
-                            const char* styleClass);
 
     void applyTheme(const MainViewModel& model, bool compactDrawn);
     void applyTimerColor(const MainViewModel& model);
@@ -176,9 +142,6 @@ private:
     // Hold-to-quit on the Quit button.
     bool handleStopButtonEvent(QEvent* event);
     void startHoldToQuit(const QString& source);
-    void refreshHoldLabel();
-    void completeHoldToQuit();
-    void cancelTimer(host::TimerId& id);
 
     bool handleWindowEvent(QWidget* target, QEvent* event);
     bool isDragSurface(QWidget* target) const;
@@ -241,11 +204,7 @@ private:
     ui::ConfirmDialogElements m_quitDialog;
 
     // Hold-to-quit.
-    qint64 m_holdStartedAtMs = -1;
-    QString m_holdSource;
-    host::TimerId m_holdRefreshTimer = 0;
-    host::TimerId m_holdDoneTimer = 0;
-    host::TimerId m_holdReleaseTimer = 0;
+    HoldToQuit m_hold;
 
     // Compact controls.
     bool m_pointerInside = false;

@@ -4,6 +4,7 @@
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/require_element.h"
+#include "ui_common/widget_kit.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -435,16 +436,14 @@ OpenRequest* openRequestOf(const QWidget* overlay) {
     return nullptr;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* objectName, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
+QLabel* makeWrappedLabel(QWidget* parent, const char* objectName, const QString& text) {
+    QLabel* label = makeLabel(parent, objectName, text);
     label->setWordWrap(true);
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(objectName));
+QPushButton* makeDialogButton(QWidget* parent, const char* objectName, const QString& text) {
+    QPushButton* button = makeButton(parent, objectName, text);
     // Enter on the focused button activates it.
     button->setAutoDefault(true);
     return button;
@@ -473,24 +472,24 @@ ConfirmDialogElements ConfirmDialog::build(QWidget* page, QWidget* blurTarget) {
     overlayLayout->addWidget(card, 0, 0, Qt::AlignCenter);
     overlay->setCard(card);
 
-    auto* title = makeLabel(card, "confirm-title", QStringLiteral("Confirm action"));
+    auto* title = makeWrappedLabel(card, "confirm-title", QStringLiteral("Confirm action"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     title->setFont(titleFont);
-    auto* message = makeLabel(card, "confirm-message", QStringLiteral("Please confirm."));
+    auto* message = makeWrappedLabel(card, "confirm-message", QStringLiteral("Please confirm."));
 
     auto* field = new QWidget(card);
     field->setObjectName(QStringLiteral("confirm-input-field"));
     field->hide();
     auto* fieldLabel =
-        makeLabel(field, "confirm-input-label", QStringLiteral("Confirmation value"));
+        makeWrappedLabel(field, "confirm-input-label", QStringLiteral("Confirmation value"));
     auto* input = new QLineEdit(field);
     input->setObjectName(QStringLiteral("confirm-input"));
     // No suggestions or automatic capitals: the value has to be typed as asked.
     input->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     fieldLabel->setBuddy(input);
-    auto* hint = makeLabel(field, "confirm-input-hint", QString());
+    auto* hint = makeWrappedLabel(field, "confirm-input-hint", QString());
     hint->hide();
     auto* fieldLayout = new QVBoxLayout(field);
     fieldLayout->setContentsMargins(0, 0, 0, 0);
@@ -499,8 +498,8 @@ ConfirmDialogElements ConfirmDialog::build(QWidget* page, QWidget* blurTarget) {
     fieldLayout->addWidget(input);
     fieldLayout->addWidget(hint);
 
-    auto* cancel = makeButton(card, "confirm-cancel-btn", QStringLiteral("Cancel"));
-    auto* confirm = makeButton(card, "confirm-confirm-btn", QStringLiteral("Confirm"));
+    auto* cancel = makeDialogButton(card, "confirm-cancel-btn", QStringLiteral("Cancel"));
+    auto* confirm = makeDialogButton(card, "confirm-confirm-btn", QStringLiteral("Confirm"));
     setClassFlag(confirm, "danger", true);
     // Red while it can be pressed; the disabled look stays the style's own.
     QPalette danger = confirm->palette();

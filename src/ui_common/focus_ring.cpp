@@ -93,11 +93,17 @@ FocusRing::~FocusRing() {
     delete m_view.data();
 }
 
-QWidget* FocusRing::target() const { return isShown() ? m_target.data() : nullptr; }
+QWidget* FocusRing::target() const {
+    return isShown() ? m_target.data() : nullptr;
+}
 
-bool FocusRing::isShown() const { return m_view && m_view->isVisible(); }
+bool FocusRing::isShown() const {
+    return m_view && m_view->isVisible();
+}
 
-QRect FocusRing::ringGeometry() const { return isShown() ? m_view->geometry() : QRect(); }
+QRect FocusRing::ringGeometry() const {
+    return isShown() ? m_view->geometry() : QRect();
+}
 
 void FocusRing::setKeyboardMode(bool on) {
     if (m_keyboardMode == on) return;

@@ -10,7 +10,9 @@ KeyboardActivation::KeyboardActivation(QObject* parent) : QObject(parent) {
     qApp->installEventFilter(this);
 }
 
-KeyboardActivation::~KeyboardActivation() { qApp->removeEventFilter(this); }
+KeyboardActivation::~KeyboardActivation() {
+    qApp->removeEventFilter(this);
+}
 
 bool KeyboardActivation::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;

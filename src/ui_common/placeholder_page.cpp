@@ -2,6 +2,7 @@
 
 #include "ui_common/class_flag.h"
 #include "ui_common/return_to_main_window.h"
+#include "ui_common/style_sheet.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -10,29 +11,11 @@
 
 namespace quorvel::ui {
 
-namespace {
-
-const char kStyle[] = R"(
-#aux-page-root[theme-light="true"] QLabel { color: #111827; }
-#aux-page-root[theme-dark="true"] QLabel { color: #f8fafc; }
-#aux-page-title { font-size: 26px; font-weight: 700; }
-QPushButton#back-to-main-btn {
-    padding: 8px 20px; border-radius: 10px; font-weight: 600;
-    color: #0f172a; background: #ffffff; border: 1px solid #cbd5e1;
-}
-QPushButton#back-to-main-btn:hover { background: #f0fdfa; border-color: #14b8a6; }
-#aux-page-root[theme-dark="true"] QPushButton#back-to-main-btn {
-    color: #e2e8f0; background: #1e293b; border: 1px solid #334155;
-}
-)";
-
-}  // namespace
-
 PlaceholderPage::PlaceholderPage(host::WindowSystem& windows, const host::WindowSpec& def,
-                             QWidget* parent)
+                                 QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("aux-page-root"));
-    setStyleSheet(QString::fromLatin1(kStyle));
+    setStyleSheet(loadStyleSheet(QStringLiteral(":/styles/placeholder.qss")));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);

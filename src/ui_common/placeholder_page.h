@@ -18,7 +18,7 @@ class PlaceholderPage : public QWidget {
 public:
     // `def` is the window being created: its label, title and query.
     PlaceholderPage(host::WindowSystem& windows, const host::WindowSpec& def,
-                  QWidget* parent = nullptr);
+                    QWidget* parent = nullptr);
 
     QPushButton* backButton() const { return m_back; }
     bool isDark() const { return m_dark; }

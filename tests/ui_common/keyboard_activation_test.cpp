@@ -19,8 +19,8 @@ TEST(KeyboardActivation, EnterOperatesTheFocusedButtonOrCheckBoxOnce) {
     auto* box = new QCheckBox(QStringLiteral("Blink slowly 5 times."));
     auto* hold = new QPushButton(QStringLiteral("Quit"));
     hold->setProperty(KeyboardActivation::kOwnEnterKey, true);
-    for (QWidget* w : {static_cast<QWidget*>(button), static_cast<QWidget*>(box),
-                       static_cast<QWidget*>(hold)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(button), static_cast<QWidget*>(box), static_cast<QWidget*>(hold)}) {
         layout->addWidget(w);
     }
     int clicks = 0;

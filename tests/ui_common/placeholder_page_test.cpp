@@ -42,4 +42,3 @@ TEST(PlaceholderPage, ShowsItsTitleAndGoesBackToMain) {
     PlaceholderPage light(windows, settings);
     EXPECT_TRUE(light.property("theme-light").toBool());
 }
-

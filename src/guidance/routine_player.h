@@ -5,29 +5,20 @@
 #include "host/links.h"
 #include "host/window_system.h"
 #include "model/preferences.h"
-#include "main_window/main_window.h"
 #include "session/session_ports.h"
-#include "main_window/session_names.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
-
-namespace quorvel::main_window {
-
-class RoutineImageView;
+namespace quorvel::guidance {
 
 // What the routine player needs from the session around it.
 class RoutineSession {
@@ -38,7 +29,7 @@ public:
     // Counts one completion under the routine's statistics key, tells the statistics window and
     // saves the state document.
     virtual void recordRoutineCompletion(const std::string& statsKey) = 0;
-    // Redraws the main window (which draws the routine section through RoutinePlayer::render).
+    // Redraws the main window (which draws the routine section from RoutinePlayer::present).
     virtual void requestRender() = 0;
 };
 
@@ -61,11 +52,68 @@ using ImageProbe = std::function<host::Result<bool>(const QString& path)>;
 // QImageReader. A file that exists but cannot be opened is a probe failure.
 ImageProbe imageProbeUnder(const QString& root);
 
-// The "Guided routines" section of the break screen: the routine buttons, the status line, the
-// routine card with its checklist and step timers, images and guide link, and the strict
-// routine gate. Nothing of it is saved; only completions reach the statistics.
-class RoutinePlayer final : public QObject, public RoutinePlayerPort {
-    Q_OBJECT
+// One checklist step as the card shows it.
+struct RoutineStepCard {
+    std::string id;
+    QString text;
+    bool checked = false;
+    // Its check box and timer button take input (not once the routine is completed).
+    bool enabled = true;
+    // Just ticked: the item flashes briefly.
+    bool pulse = false;
+    // Steps with a duration have a timer button and a hint beside it.
+    bool hasTimer = false;
+    bool timerRunning = false;
+    QString timerText;            // "Start 20s", "Running 19s"
+    QString timerAccessibleName;  // "Start timer for step: …", "Stop timer for step: …"
+    QString timerHint;            // "Timed guidance.", "Auto-checks when timer ends.", …
+};
+
+// Everything the "Guided routines" section shows, drawn as is by the view.
+struct RoutineCardModel {
+    // The routine buttons: which one is chosen.
+    bool eyesActive = false;
+    bool hydrationActive = false;
+    bool mobilityActive = false;
+    // The status line, prefixed with the chosen routine's name.
+    QString status;
+
+    // The card: hidden, and everything below empty, while no routine is chosen.
+    bool cardVisible = false;
+    std::string routineKey;
+    QString title;
+    QString meta;
+    QString summary;
+    std::vector<RoutineStepCard> steps;
+
+    // The picture with Back and Next; no source when the routine has no images.
+    QString imageSource;  // the path as the routine names it
+    QString imageFile;    // where it is loaded from
+    QString imageAccessibleName;
+    QString imagePosition;  // "Image 2 of 3"
+    bool previousImageEnabled = false;
+    bool nextImageEnabled = false;
+
+    bool guideVisible = false;
+    QString guideText = QStringLiteral("Open guide");
+    QString completeText =
+        QString::fromUtf8(kDefaultCompletionActionLabel.data(),
+                          static_cast<qsizetype>(kDefaultCompletionActionLabel.size()));
+    bool completeEnabled = false;
+    QString progress;
+    // Just completed: the card flashes briefly.
+    bool completionPulse = false;
+
+    // The strict routine gate below the card.
+    bool gateVisible = false;
+    QString gateText;
+};
+
+// The rules of the "Guided routines" section of the break screen: which routine is chosen, its
+// checklist and step timers, images and guide link, completions and the strict routine gate.
+// Nothing of it is saved; only completions reach the statistics. The view draws present()'s card
+// and hands the user's actions to the operations below.
+class RoutinePlayer final : public session::RoutinePlayerPort {
 public:
     static constexpr qint64 kStepTickMs = 1000;
     static constexpr qint64 kStepPulseMs = 800;
@@ -91,10 +139,10 @@ public:
         std::int64_t remainingSeconds = 0;
     };
 
-    // Fills the section's card and gate containers and connects the routine buttons.
-    RoutinePlayer(const BreakRoutineElements& elements, Services services,
-                  QObject* parent = nullptr);
+    explicit RoutinePlayer(Services services);
     ~RoutinePlayer() override;
+    RoutinePlayer(const RoutinePlayer&) = delete;
+    RoutinePlayer& operator=(const RoutinePlayer&) = delete;
 
     // User operations; each does nothing outside a break.
     void selectRoutine(const std::string& key);
@@ -109,16 +157,16 @@ public:
     // RoutinePlayerPort.
     void clearRoutineSelection() override;
     void resetRoutineProgress() override;
-    void applyBreakPlan(const BreakPlan& plan) override;
+    void applyBreakPlan(const session::BreakPlan& plan) override;
     void applyPreferredRoutine(const std::string& preferredBreakRoutine) override;
     void stopStepTimer() override;
     QString statusText() const override { return m_status; }
     void setStatusText(const QString& text) override { m_status = text; }
 
-    // Draws the section from the player's state; called by every redraw of the main window.
-    void render(const MainViewModel& model);
-    // Completes the main window's view model with the routine gate.
-    void decorate(MainViewModel& model) const;
+    // The section as every redraw shows it, for the screen's phase and the strict mode
+    // preference. A running step timer stops here once its break or its routine's selection
+    // is over.
+    RoutineCardModel present(bool inBreak, bool strictMode);
     bool strictRoutineGateRequired(bool inBreak, bool strictMode) const;
 
     // State, for the view and tests.
@@ -128,6 +176,7 @@ public:
     std::optional<std::int64_t> confirmationTimeMs() const { return m_confirmedAtMs; }
     std::optional<std::int64_t> completionTimeMs(const std::string& key) const;
     std::set<std::string> tickedSteps(const std::string& key) const;
+    bool isStepTicked(const std::string& key, const std::string& stepId) const;
     const std::optional<StepTimer>& stepTimer() const { return m_timer; }
     const QString& stepPulseId() const { return m_stepPulseId; }
     bool completionPulseActive() const { return m_completionPulse; }
@@ -144,10 +193,10 @@ private:
 
     bool inBreak() const;
     void requestRender();
-    const guidance::Routine* activeRoutine() const;
+    const Routine* activeRoutine() const;
     bool isCompleted(const std::string& key) const;
-    bool checklistAllows(const guidance::Routine& routine) const;
-    int tickedCount(const guidance::Routine& routine) const;
+    bool checklistAllows(const Routine& routine) const;
+    int tickedCount(const Routine& routine) const;
     void selectQuietly(const std::string& key);
     void startStepPulse(const std::string& routineKey, const std::string& stepId);
     void clearStepPulse();
@@ -159,19 +208,11 @@ private:
     void probeNext(const std::string& key, std::shared_ptr<Probe> probe);
     void finishProbe(const std::string& key, QStringList images);
     QString timeLabel(std::optional<std::int64_t> epochMs) const;
+    void presentCard(const Routine& routine, RoutineCardModel& card) const;
+    RoutineStepCard presentStep(const Routine& routine, const RoutineStep& step) const;
 
-    void buildCard();
-    void buildGate();
-    void renderCard(const guidance::Routine* routine);
-    void resetCard();
-    void rebuildSteps(const guidance::Routine& routine);
-    void renderSteps(const guidance::Routine& routine);
-    void setAnnouncedText(QLabel* label, const QString& text);
-
-    BreakRoutineElements m_elements;
     Services m_services;
 
-    // Player state.
     std::optional<std::string> m_activeKey;
     QString m_status;
     int m_imageIndex = 0;
@@ -187,33 +228,6 @@ private:
     host::TimerId m_completionPulseTimer = 0;
     std::map<std::string, QStringList> m_gallery;
     std::map<std::string, std::shared_ptr<Probe>> m_probes;
-
-    // Card elements.
-    QVBoxLayout* m_cardLayout = nullptr;
-    QWidget* m_media = nullptr;
-    RoutineImageView* m_image = nullptr;
-    QPushButton* m_prevButton = nullptr;
-    QPushButton* m_nextButton = nullptr;
-    QLabel* m_position = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_meta = nullptr;
-    QLabel* m_summary = nullptr;
-    QWidget* m_steps = nullptr;
-    QVBoxLayout* m_stepsLayout = nullptr;
-    std::string m_stepsRoutineKey;
-    struct StepRow {
-        std::string id;
-        QWidget* item = nullptr;
-        QCheckBox* checkbox = nullptr;
-        QLabel* text = nullptr;
-        QPushButton* timerButton = nullptr;
-        QLabel* hint = nullptr;
-    };
-    std::vector<StepRow> m_stepRows;
-    QPushButton* m_linkButton = nullptr;
-    QPushButton* m_completeButton = nullptr;
-    QLabel* m_progress = nullptr;
-    QLabel* m_gateStatus = nullptr;
 };
 
-}  // namespace quorvel::main_window
+}  // namespace quorvel::guidance

@@ -1,0 +1,134 @@
+// The windows the main window opens besides the break overlays: settings, statistics and
+// information, with their sizes, themes and the events forwarded to them.
+#include "main_window/window_manager.h"
+
+#include "main_window/window_manager_parts.h"
+
+#include "host/logging.h"
+#include "host/window_definitions.h"
+#include "session/session_engine.h"
+
+#include <QEasingCurve>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel::main_window {
+
+using namespace detail;
+
+using host::Status;
+
+// ---- auxiliary windows -----------------------------------------------------------------------
+
+QSize WindowManager::mainMonitorSize() {
+    const auto monitor = query(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMain));
+    if (monitor && *monitor) return (*monitor)->size;
+    return kAssumedMonitorSize;
+}
+
+bool WindowManager::openAuxiliary(const host::WindowSpec& def, bool resizeWhenOpen,
+                                  const QLoggingCategory& area) {
+    const QString& label = def.label;
+    if (m_windows.exists(label)) {
+        if (resizeWhenOpen) {
+            request(label + QStringLiteral(".setSize"), m_windows.setSize(label, def.innerSize));
+        }
+        request(label + QStringLiteral(".setFocus"), m_windows.setFocus(label));
+        return true;
+    }
+    const Status created = m_windows.createWindow(def);
+    if (!created) {
+        qCCritical(area).noquote()
+            << QStringLiteral("failed to create ") + label + QStringLiteral(" window")
+            << created.error;
+    }
+    return created.ok;
+}
+
+void WindowManager::emitOrSkip(const QString& label, const QString& event, const Json& payload,
+                               const QLoggingCategory& area, const char* skipped) {
+    const Status sent = m_bus ? m_bus->emitTo(label, event, payload)
+                              : Status::failure(QStringLiteral("no event bus"));
+    if (!sent) qCDebug(area).noquote() << skipped;
+}
+
+namespace {
+
+host::WindowSpec auxiliarySpec(const QString& label, const QString& title, const QString& page,
+                               QSize size, QSize minimum) {
+    host::WindowSpec def;
+    def.label = label;
+    def.title = title;
+    def.page = page;
+    def.innerSize = size;
+    def.minimumSize = minimum;
+    def.centered = true;
+    def.resizable = true;
+    def.maximizable = true;
+    def.focused = true;
+    def.visible = true;
+    return def;
+}
+
+// The theme of a page that follows the user's preferences.
+void setThemeQuery(host::WindowSpec& def, const model::Preferences& preferences) {
+    def.query = QStringLiteral("theme=") + QString::fromStdString(preferences.appTheme);
+}
+
+}  // namespace
+
+void WindowManager::openSettingsWindow() {
+    const QSize monitor = mainMonitorSize();
+    const QSize size(scaledExtent(monitor.width(), 0.31, 460, 760),
+                     scaledExtent(monitor.height(), 0.62, 560, 820));
+    openAuxiliary(auxiliarySpec(kSettings, QStringLiteral("Settings"),
+                                QStringLiteral("settings.html"), size, QSize(460, 560)),
+                  /*resizeWhenOpen=*/false, lcSettings());
+}
+
+void WindowManager::closeSettingsWindow() {
+    if (!m_windows.exists(kSettings)) return;
+    request(QStringLiteral("settings.close"), m_windows.close(kSettings));
+}
+
+model::Preferences WindowManager::currentPreferences() const {
+    return m_session.preferences ? m_session.preferences() : model::DEFAULT_PREFERENCES;
+}
+
+void WindowManager::openStatsWindow() {
+    const QSize monitor = mainMonitorSize();
+    const QSize size(scaledExtent(monitor.width(), 0.4, 560, 900),
+                     scaledExtent(monitor.height(), 0.74, 680, 920));
+    const model::Preferences preferences = currentPreferences();
+    host::WindowSpec def = auxiliarySpec(kStats, QStringLiteral("Quorvel Stats"),
+                                         QStringLiteral("stats.html"), size, QSize(560, 620));
+    setThemeQuery(def, preferences);
+    openAuxiliary(def, /*resizeWhenOpen=*/true, lcStats());
+
+    emitOrSkip(kStats, QStringLiteral("preferences-updated"), model::toJson(preferences), lcStats(),
+               "initial preferences emit skipped");
+    const Json stats =
+        m_session.stats ? model::toJson(m_session.stats()) : model::toJson(model::StatsRecord{});
+    emitOrSkip(kStats, QStringLiteral("stats-updated"), stats, lcStats(),
+               "initial stats emit skipped");
+}
+
+void WindowManager::openLegalWindow(const QString& section) {
+    const QSize monitor = mainMonitorSize();
+    const QSize size(scaledExtent(monitor.width(), 0.4, 600, 900),
+                     scaledExtent(monitor.height(), 0.74, 700, 960));
+    const model::Preferences preferences = currentPreferences();
+    host::WindowSpec def = auxiliarySpec(kLegal, QStringLiteral("Quorvel Legal"),
+                                         QStringLiteral("legal.html"), size, QSize(600, 620));
+    setThemeQuery(def, preferences);
+    def.fragment = section;
+    openAuxiliary(def, /*resizeWhenOpen=*/true, lcLegal());
+
+    emitOrSkip(kLegal, QStringLiteral("preferences-updated"), model::toJson(preferences), lcLegal(),
+               "initial preferences emit skipped");
+    emitOrSkip(kLegal, QStringLiteral("legal-open-section"),
+               Json{{"section", section.toStdString()}}, lcLegal(), "open-section emit skipped");
+}
+
+}  // namespace quorvel::main_window
