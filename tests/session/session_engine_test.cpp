@@ -1,202 +1,13 @@
-#include "session/session_engine.h"
-
-#include "host/host_commands.h"
-#include "host/logging.h"
-#include "model/calendar.h"
-#include "model/serializer.h"
-#include "support/fake_window_system.h"
-#include "support/temp_env.h"
-#include "support/virtual_time.h"
-
-#include <gtest/gtest.h>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+// The session engine on a virtual clock with the real bridge over a temporary data folder: the
+// working day, the wall clock, saving, quitting and start-up.
+#include "session_engine_fixture.h"
 
 using namespace quorvel;
 using namespace quorvel::session;
 using quorvel::host::LogCapture;
+using namespace quorvel::testing;
 
 namespace {
-
-struct RecordingView : SessionView {
-    int renders = 0;
-    int holdCancels = 0;
-    bool quitEnabled = true;
-    std::function<void(bool)> pendingConfirmation;
-    void render(const SessionEngine&) override { ++renders; }
-    void askQuitConfirmation(std::function<void(bool)> done) override {
-        pendingConfirmation = std::move(done);
-    }
-    void cancelHoldToQuit() override { ++holdCancels; }
-    void setQuitEnabled(bool enabled) override { quitEnabled = enabled; }
-    void answer(bool yes) {
-        auto done = std::move(pendingConfirmation);
-        pendingConfirmation = nullptr;
-        ASSERT_TRUE(done) << "no confirmation was shown";
-        done(yes);
-    }
-};
-
-struct RecordingWindows : SessionWindows {
-    QStringList calls;
-    bool enforcerRunning = false;
-    void enterCompactMode() override { calls << "enterCompactMode"; }
-    void applyCompactWindowMode() override { calls << "applyCompactWindowMode"; }
-    void adjustCompactHeight() override {}
-    void keepCompactVisible() override { calls << "keepCompactVisible"; }
-    void startBreakEnforcer() override {
-        calls << "startBreakEnforcer";
-        enforcerRunning = true;
-    }
-    void stopBreakEnforcer() override {
-        calls << "stopBreakEnforcer";
-        enforcerRunning = false;
-    }
-    bool isBreakEnforcerRunning() const override { return enforcerRunning; }
-    void applyBreakWindowState() override { calls << "applyBreakWindowState"; }
-    void exitBreakWindowState() override {
-        calls << "exitBreakWindowState";
-        enforcerRunning = false;
-    }
-    void closeBreakOverlays() override { calls << "closeBreakOverlays"; }
-    void prepareForExit() override { calls << "prepareForExit"; }
-    void closeSettingsWindow() override { calls << "closeSettingsWindow"; }
-};
-
-struct RecordingRoutines : RoutinePlayerPort {
-    QStringList calls;
-    QString status;
-    void clearRoutineSelection() override { calls << "clearRoutineSelection"; }
-    void resetRoutineProgress() override { calls << "resetRoutineProgress"; }
-    void applyBreakPlan(const BreakPlan& plan) override {
-        calls << "applyBreakPlan:" +
-                     QString::fromStdString(plan.recommendedRoutineKey.value_or("none"));
-    }
-    void applyPreferredRoutine(const std::string& key) override {
-        calls << "applyPreferredRoutine:" + QString::fromStdString(key);
-    }
-    void stopStepTimer() override { calls << "stopStepTimer"; }
-    QString statusText() const override { return status; }
-    void setStatusText(const QString& text) override { status = text; }
-};
-
-struct RecordingTones : TonePort {
-    int reminders = 0;
-    int releases = 0;
-    std::vector<model::Json> previews;
-    void playReminder(const model::Preferences&) override { ++reminders; }
-    void preview(const model::Preferences&, const model::Json& payload) override {
-        previews.push_back(payload);
-    }
-    void releaseAudio() override { ++releases; }
-};
-
-// One message, so every break that shows one shows this.
-guidance::MotivationPicker oneMessagePicker() {
-    return guidance::MotivationPicker(guidance::MotivationPicker::seededRandomSource(1),
-                                      {{QStringLiteral("message 1"), {}}});
-}
-
-struct FakeOnboarding : OnboardingPort {
-    bool openNow = false;
-    QList<bool> opens;
-    bool isOpen() const override { return openNow; }
-    void open(bool replay) override {
-        openNow = true;
-        opens << replay;
-    }
-    void refreshStatus() override {}
-};
-
-// An engine on a virtual clock, with the real bridge and file store over a temporary data folder.
-class EngineTest : public ::testing::Test {
-protected:
-    quorvel::testing::TempEnv env;
-    quorvel::testing::VirtualTime clock{1'766'048'400'000};  // a weekday morning
-    quorvel::testing::FakeWindowSystem windowSystem;
-    host::CommandBridge bridge;
-    host::EventBus bus{&windowSystem};
-    int exitRequests = 0;
-    RecordingView view;
-    RecordingWindows windows;
-    RecordingRoutines routines;
-    RecordingTones tones;
-    guidance::MotivationPicker motivation = oneMessagePicker();
-    FakeOnboarding onboarding;
-    std::unique_ptr<SessionEngine> engine;
-    int saves = 0;
-
-    void SetUp() override {
-        host::ExitControl exit;
-        exit.requestEventLoopExit = [this]() {
-            ++exitRequests;
-            return true;
-        };
-        host::registerHostCommands(bridge, exit);
-        host::WindowSpec main;
-        main.label = QStringLiteral("main");
-        windowSystem.addExisting(main);
-    }
-
-    void TearDown() override { engine.reset(); }
-
-    void writeState(const std::string& text) {
-        QDir().mkpath(QFileInfo(env.statePath()).path());
-        QFile f(env.statePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::fromStdString(text));
-    }
-
-    model::Json readState() {
-        settle();
-        QFile f(env.statePath());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        auto parsed = model::parseJsonText(f.readAll().toStdString());
-        EXPECT_TRUE(parsed.has_value());
-        return parsed.value_or(model::Json());
-    }
-
-    // Runs queued events until every bridge request has been answered; no real time passes.
-    void settle() {
-        for (int i = 0; i < 100000 && (bridge.pendingRequests() > 0 || i < 5); ++i) {
-            QCoreApplication::processEvents();
-        }
-        ASSERT_EQ(bridge.pendingRequests(), 0);
-    }
-
-    SessionEngine::Ports ports() {
-        SessionEngine::Ports p;
-        p.view = &view;
-        p.windows = &windows;
-        p.routines = &routines;
-        p.onboarding = &onboarding;
-        p.tones = &tones;
-        p.motivation = &motivation;
-        return p;
-    }
-
-    void startEngine(bool relaxed = true) {
-        engine = std::make_unique<SessionEngine>(
-            clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")), &bus, relaxed);
-        engine->setPorts(ports());
-        QObject::connect(engine.get(), &SessionEngine::saved, [this](bool) { ++saves; });
-        engine->attachToBus();
-        engine->start();
-        settle();
-        ASSERT_TRUE(engine->isReady());
-    }
-
-    void advance(qint64 ms) {
-        clock.advance(ms);
-        settle();
-    }
-};
-
-std::string completedState(const std::string& preferences, const std::string& stats = "{}") {
-    return R"({"preferences": )" + preferences +
-           R"(, "session": {"premiumOnboardingCompleted": true}, "stats": )" + stats + "}";
-}
 
 TEST_F(EngineTest, AWholeWorkingDay) {
     writeState(completedState("{}"));
@@ -291,14 +102,16 @@ TEST_F(EngineTest, TheBreakBeginsWhenTheWallClockSaysSoNotWhenTheTickCountRunsOu
     struct Case {
         const char* name;
         std::function<void()> midway;  // at minute 40
-        qint64 breakAtMs;                          // steady time after Start day
+        qint64 breakAtMs;              // steady time after Start day
     };
     const std::vector<Case> cases = {
         {"interval lengthened to 90 minutes",
-         [this]() { engine->onPreferencesUpdated(model::Json{{"sittingIntervalMinutes", 90}}); },
+         [this]() {
+             engine->onPreferencesUpdated(model::Json{{"sittingIntervalMinutes", 90}});
+         },
          90LL * 60 * 1000},
-        {"clock set back ten minutes",
-         [this]() { clock.jumpWallClock(-10 * 60 * 1000); }, 65LL * 60 * 1000},
+        {"clock set back ten minutes", [this]() { clock.jumpWallClock(-10 * 60 * 1000); },
+         65LL * 60 * 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,7 +225,8 @@ TEST_F(EngineTest, WindowFocusAndPageFocusKeepTheCompactTimerVisible) {
 // A save that fails shows in the warning line (over the force-quit notice, under a strict
 // warning) until a save succeeds again.
 TEST_F(EngineTest, AFailingSaveShowsInTheWarningLineUntilASaveSucceeds) {
-    writeState(R"({"session": {"premiumOnboardingCompleted": true, "wasForceQuitDuringBreak": true}})");
+    writeState(
+        R"({"session": {"premiumOnboardingCompleted": true, "wasForceQuitDuringBreak": true}})");
     startEngine();
     ASSERT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kForceQuitNotice));
     engine->startDay();
@@ -568,9 +382,8 @@ TEST_F(EngineTest, AForceQuitDuringABreakIsReportedAtTheNextStartOnly) {
 
 TEST_F(EngineTest, StartDayPressedWhileTheDocumentLoadsStartsTheDayOnceLoaded) {
     writeState(completedState("{}"));
-    engine = std::make_unique<SessionEngine>(clock, clock,
-                                             host::BridgeClient(&bridge, QStringLiteral("main")),
-                                             &bus, true);
+    engine = std::make_unique<SessionEngine>(
+        clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")), &bus, true);
     engine->setPorts(ports());
     engine->start();
     engine->startDay();  // before the load reply has arrived
@@ -590,147 +403,6 @@ TEST_F(EngineTest, FirstRunOpensTheWizardWhichBlocksStartDay) {
     engine->startDay();
     EXPECT_TRUE(engine->hasStartedDay());
     EXPECT_EQ(readState()["session"]["premiumOnboardingCompleted"], true);
-}
-
-class StrictEngineTest : public EngineTest {
-protected:
-    void startStrictBreak() {
-        writeState(completedState(R"({"strictMode": true})"));
-        startEngine();
-        engine->startDay();
-        advance(55 * 60 * 1000);
-        ASSERT_TRUE(engine->isStrictBreak());
-    }
-};
-
-TEST_F(StrictEngineTest, EveryBlockedAttemptIsCountedShownAndSaved) {
-    startStrictBreak();
-    LogCapture log;
-    EXPECT_FALSE(engine->onCloseRequested());
-    EXPECT_FALSE(view.pendingConfirmation) << "no dialog in a strict break";
-    EXPECT_EQ(engine->strictWarningMessage(), QString::fromLatin1(SessionEngine::kStrictQuitting));
-    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 1);
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("[strict-mode] blocked bypass attempt from window-close; total=1")));
-
-    // Ctrl+R held down: one attempt, repeats swallowed only.
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, false));
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
-    EXPECT_EQ(engine->strictModeBlockedBypassAttempts(), 2);
-    EXPECT_TRUE(log.contains(QStringLiteral("from shortcut-ctrl-r; total=2")));
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_F5, Qt::NoModifier, false));
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_Q, Qt::MetaModifier, false));
-    EXPECT_TRUE(log.contains(QStringLiteral("from shortcut-meta-q; total=4")));
-    EXPECT_FALSE(engine->handleStrictKey(Qt::Key_A, Qt::ControlModifier, false));
-    EXPECT_TRUE(engine->handleContextMenuRequest());
-    EXPECT_FALSE(engine->mayOpenSettings());
-    EXPECT_EQ(engine->strictWarningMessage(), QString::fromLatin1(SessionEngine::kStrictSettings));
-    EXPECT_FALSE(engine->onPageAboutToUnload());
-    engine->requestQuit(QStringLiteral("stop-button-hold-keyboard"));
-    EXPECT_EQ(engine->strictModeBlockedBypassAttempts(), 8);
-    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 8);
-    EXPECT_EQ(exitRequests, 0);
-
-    engine->onBypassCounterReset();
-    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 0);
-}
-
-TEST_F(StrictEngineTest, TheWarningStaysFiveSecondsAfterTheLastAttemptThenTheNoticeReturns) {
-    writeState(R"({"preferences": {"strictMode": true},
-                   "session": {"lastKnownState": "break", "premiumOnboardingCompleted": true}})");
-    startEngine();
-    engine->startDay();
-    advance(55 * 60 * 1000);
-    ASSERT_TRUE(engine->isStrictBreak());
-    engine->handleContextMenuRequest();
-    advance(3000);
-    engine->handleContextMenuRequest();
-    advance(4000);
-    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kStrictGeneral));
-    advance(1000);
-    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kForceQuitNotice));
-}
-
-TEST_F(StrictEngineTest, AStrictBreakThatBeginsWhileTheQuitDialogIsOpenRefusesTheConfirmation) {
-    writeState(completedState(R"({"strictMode": true})"));
-    startEngine();
-    engine->startDay();
-    engine->requestQuit(QStringLiteral("stop-button-hold-pointer"));
-    ASSERT_TRUE(view.pendingConfirmation);
-    advance(55 * 60 * 1000);
-    ASSERT_TRUE(engine->isBreak());
-    LogCapture log;
-    view.answer(true);
-    settle();
-    EXPECT_EQ(exitRequests, 0);
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("from stop-button-hold-pointer-post-confirmation; total=1")));
-}
-
-TEST_F(StrictEngineTest, SettingsAreClosedWhenAStrictBreakBeginsOrStrictModeIsSwitchedOn) {
-    startStrictBreak();
-    EXPECT_TRUE(windows.calls.contains("closeSettingsWindow"));
-    engine.reset();
-
-    writeState(completedState("{}"));
-    startEngine();
-    engine->startDay();
-    advance(55 * 60 * 1000);
-    windows.calls.clear();
-    EXPECT_TRUE(engine->mayOpenSettings());
-    model::Preferences strict;
-    strict.strictMode = true;
-    engine->onPreferencesUpdated(model::toJson(strict));
-    EXPECT_TRUE(windows.calls.contains("closeSettingsWindow"));
-    EXPECT_FALSE(engine->mayOpenSettings());
-}
-
-TEST_F(EngineTest, PreferenceUpdatesApplyLiveAndAreForwardedAndSaved) {
-    writeState(completedState("{}"));
-    startEngine();
-    engine->startDay();
-    host::WindowSpec stats;
-    stats.label = QStringLiteral("stats");
-    windowSystem.addExisting(stats);
-    QObject statsPage;
-    int forwarded = 0;
-    bus.listen(QStringLiteral("stats"), QStringLiteral("preferences-updated"), &statsPage,
-               [&](const model::Json& p) { forwarded += p.at("sittingIntervalMinutes") == 30; });
-    advance(40 * 60 * 1000);
-
-    // Shortening the interval below the elapsed time starts the break at the next update.
-    bus.emitTo(QStringLiteral("main"), QStringLiteral("preferences-updated"),
-               {{"sittingIntervalMinutes", 30}, {"breakReminderSound", "bell"}});
-    settle();
-    EXPECT_EQ(engine->preferences().sittingIntervalMinutes, 30);
-    EXPECT_EQ(forwarded, 1);
-    EXPECT_EQ(readState()["preferences"]["breakReminderSound"], "bell");
-    advance(1000);
-    EXPECT_TRUE(engine->isBreak());
-}
-
-TEST_F(EngineTest, PreviewPlaysTheGivenSoundEvenWithRemindersOff) {
-    writeState(completedState(R"({"breakReminderEnabled": false})"));
-    startEngine();
-    bus.emitTo(QStringLiteral("main"), QStringLiteral("preview-reminder-sound"),
-               {{"sound", "soft-chime"}, {"volumePercent", 40}, {"customSoundDataUrl", ""}});
-    settle();
-    ASSERT_EQ(tones.previews.size(), 1u);
-    EXPECT_EQ(tones.previews[0].at("sound"), "soft-chime");
-    EXPECT_EQ(tones.previews[0].at("volumePercent"), 40);
-}
-
-TEST_F(EngineTest, EndingFromOutsideDuringABreakRecordsAForceQuit) {
-    writeState(completedState("{}"));
-    startEngine();
-    engine->startDay();
-    advance(55 * 60 * 1000);
-    bool done = false;
-    engine->saveOnExternalTermination([&]() { done = true; });
-    settle();
-    EXPECT_TRUE(done);
-    EXPECT_EQ(readState()["session"]["wasForceQuitDuringBreak"], true);
 }
 
 }  // namespace

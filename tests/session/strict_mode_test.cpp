@@ -1,0 +1,153 @@
+// Strict mode, preference updates, previews and ending from outside, on the engine with a
+// virtual clock and the real bridge over a temporary data folder.
+#include "session_engine_fixture.h"
+
+using namespace quorvel;
+using namespace quorvel::session;
+using quorvel::host::LogCapture;
+using namespace quorvel::testing;
+
+namespace {
+
+class StrictEngineTest : public EngineTest {
+protected:
+    void startStrictBreak() {
+        writeState(completedState(R"({"strictMode": true})"));
+        startEngine();
+        engine->startDay();
+        advance(55 * 60 * 1000);
+        ASSERT_TRUE(engine->isStrictBreak());
+    }
+};
+
+TEST_F(StrictEngineTest, EveryBlockedAttemptIsCountedShownAndSaved) {
+    startStrictBreak();
+    LogCapture log;
+    EXPECT_FALSE(engine->onCloseRequested());
+    EXPECT_FALSE(view.pendingConfirmation) << "no dialog in a strict break";
+    EXPECT_EQ(engine->strictWarningMessage(), QString::fromLatin1(SessionEngine::kStrictQuitting));
+    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 1);
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("[strict-mode] blocked bypass attempt from window-close; total=1")));
+
+    // Ctrl+R held down: one attempt, repeats swallowed only.
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, false));
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
+    EXPECT_EQ(engine->strictModeBlockedBypassAttempts(), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("from shortcut-ctrl-r; total=2")));
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_F5, Qt::NoModifier, false));
+    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_Q, Qt::MetaModifier, false));
+    EXPECT_TRUE(log.contains(QStringLiteral("from shortcut-meta-q; total=4")));
+    EXPECT_FALSE(engine->handleStrictKey(Qt::Key_A, Qt::ControlModifier, false));
+    EXPECT_TRUE(engine->handleContextMenuRequest());
+    EXPECT_FALSE(engine->mayOpenSettings());
+    EXPECT_EQ(engine->strictWarningMessage(), QString::fromLatin1(SessionEngine::kStrictSettings));
+    EXPECT_FALSE(engine->onPageAboutToUnload());
+    engine->requestQuit(QStringLiteral("stop-button-hold-keyboard"));
+    EXPECT_EQ(engine->strictModeBlockedBypassAttempts(), 8);
+    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 8);
+    EXPECT_EQ(exitRequests, 0);
+
+    engine->onBypassCounterReset();
+    EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 0);
+}
+
+TEST_F(StrictEngineTest, TheWarningStaysFiveSecondsAfterTheLastAttemptThenTheNoticeReturns) {
+    writeState(R"({"preferences": {"strictMode": true},
+                   "session": {"lastKnownState": "break", "premiumOnboardingCompleted": true}})");
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isStrictBreak());
+    engine->handleContextMenuRequest();
+    advance(3000);
+    engine->handleContextMenuRequest();
+    advance(4000);
+    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kStrictGeneral));
+    advance(1000);
+    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kForceQuitNotice));
+}
+
+TEST_F(StrictEngineTest, AStrictBreakThatBeginsWhileTheQuitDialogIsOpenRefusesTheConfirmation) {
+    writeState(completedState(R"({"strictMode": true})"));
+    startEngine();
+    engine->startDay();
+    engine->requestQuit(QStringLiteral("stop-button-hold-pointer"));
+    ASSERT_TRUE(view.pendingConfirmation);
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    LogCapture log;
+    view.answer(true);
+    settle();
+    EXPECT_EQ(exitRequests, 0);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("from stop-button-hold-pointer-post-confirmation; total=1")));
+}
+
+TEST_F(StrictEngineTest, SettingsAreClosedWhenAStrictBreakBeginsOrStrictModeIsSwitchedOn) {
+    startStrictBreak();
+    EXPECT_TRUE(windows.calls.contains("closeSettingsWindow"));
+    engine.reset();
+
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    windows.calls.clear();
+    EXPECT_TRUE(engine->mayOpenSettings());
+    model::Preferences strict;
+    strict.strictMode = true;
+    engine->onPreferencesUpdated(model::toJson(strict));
+    EXPECT_TRUE(windows.calls.contains("closeSettingsWindow"));
+    EXPECT_FALSE(engine->mayOpenSettings());
+}
+
+TEST_F(EngineTest, PreferenceUpdatesApplyLiveAndAreForwardedAndSaved) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    host::WindowSpec stats;
+    stats.label = QStringLiteral("stats");
+    windowSystem.addExisting(stats);
+    QObject statsPage;
+    int forwarded = 0;
+    bus.listen(QStringLiteral("stats"), QStringLiteral("preferences-updated"), &statsPage,
+               [&](const model::Json& p) { forwarded += p.at("sittingIntervalMinutes") == 30; });
+    advance(40 * 60 * 1000);
+
+    // Shortening the interval below the elapsed time starts the break at the next update.
+    bus.emitTo(QStringLiteral("main"), QStringLiteral("preferences-updated"),
+               {{"sittingIntervalMinutes", 30}, {"breakReminderSound", "bell"}});
+    settle();
+    EXPECT_EQ(engine->preferences().sittingIntervalMinutes, 30);
+    EXPECT_EQ(forwarded, 1);
+    EXPECT_EQ(readState()["preferences"]["breakReminderSound"], "bell");
+    advance(1000);
+    EXPECT_TRUE(engine->isBreak());
+}
+
+TEST_F(EngineTest, PreviewPlaysTheGivenSoundEvenWithRemindersOff) {
+    writeState(completedState(R"({"breakReminderEnabled": false})"));
+    startEngine();
+    bus.emitTo(QStringLiteral("main"), QStringLiteral("preview-reminder-sound"),
+               {{"sound", "soft-chime"}, {"volumePercent", 40}, {"customSoundDataUrl", ""}});
+    settle();
+    ASSERT_EQ(tones.previews.size(), 1u);
+    EXPECT_EQ(tones.previews[0].at("sound"), "soft-chime");
+    EXPECT_EQ(tones.previews[0].at("volumePercent"), 40);
+}
+
+TEST_F(EngineTest, EndingFromOutsideDuringABreakRecordsAForceQuit) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    bool done = false;
+    engine->saveOnExternalTermination([&]() { done = true; });
+    settle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(readState()["session"]["wasForceQuitDuringBreak"], true);
+}
+
+}  // namespace
