@@ -20,6 +20,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    quint64 m_lastReleaseTimestamp = 0;
 };
 
 }  // namespace quorvel::ui

@@ -38,6 +38,17 @@ TEST(KeyboardActivation, EnterOperatesTheFocusedButtonOrCheckBoxOnce) {
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(button, &repeat);
     EXPECT_EQ(clicks, 2) << "a held key presses once";
+    // Key repeat's release-press pair with one time stamp, the press not marked as a repeat.
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    up.setTimestamp(5000);
+    QApplication::sendEvent(button, &up);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    down.setTimestamp(5000);
+    QApplication::sendEvent(button, &down);
+    EXPECT_EQ(clicks, 2) << "an unmarked repeat presses nothing";
+    down.setTimestamp(5400);
+    QApplication::sendEvent(button, &down);
+    EXPECT_EQ(clicks, 3) << "a new press later does";
 
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
@@ -51,5 +62,5 @@ TEST(KeyboardActivation, EnterOperatesTheFocusedButtonOrCheckBoxOnce) {
 
     button->setEnabled(false);
     QTest::keyClick(button, Qt::Key_Return);
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 3);
 }
