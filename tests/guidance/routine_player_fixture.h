@@ -33,14 +33,8 @@ protected:
     // A player over the compiled-in images unless told otherwise; every probe is recorded.
     void makePlayer(bool relaxed = true, ImageProbe probe = {},
                     QString root = QStringLiteral(":")) {
-        RoutinePlayer::Services services;
-        services.scheduler = &time;
-        services.clock = &time;
-        services.session = &session;
-        services.feedback = &feedback;
-        services.links = &opener;
-        services.imageRoot = root;
-        services.relaxedEnforcement = relaxed;
+        RoutinePlayer::Services services =
+            routineServices(time, session, feedback, opener, relaxed, root);
         ImageProbe inner = probe ? probe : imageProbeUnder(root);
         services.probeImage = [this, inner](const QString& path) {
             probed << path;

@@ -52,15 +52,8 @@ protected:
     }
 
     void makeView(bool relaxed = true, QString root = QStringLiteral(":")) {
-        guidance::RoutinePlayer::Services services;
-        services.scheduler = &time;
-        services.clock = &time;
-        services.session = &session;
-        services.feedback = &feedback;
-        services.links = &opener;
-        services.imageRoot = root;
-        services.relaxedEnforcement = relaxed;
-        player = std::make_unique<guidance::RoutinePlayer>(std::move(services));
+        player = std::make_unique<guidance::RoutinePlayer>(
+            quorvel::testing::routineServices(time, session, feedback, opener, relaxed, root));
         view = std::make_unique<RoutineCardView>(window->routineElements(), *player);
         window->setViewModelDecorator(
             [this](MainViewModel& m) { decorateWithRoutineGate(*player, m); });

@@ -3,11 +3,6 @@
 #include "window_manager_fixture.h"
 
 using namespace quorvel;
-using quorvel::host::LogCapture;
-using quorvel::host::Monitor;
-using quorvel::main_window::WindowManager;
-using quorvel::testing::FakeWindowSystem;
-using quorvel::testing::VirtualTime;
 using namespace quorvel::testing;
 
 namespace {

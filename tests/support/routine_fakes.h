@@ -5,6 +5,7 @@
 
 #include "guidance/routine_player.h"
 #include "host/links.h"
+#include "support/virtual_time.h"
 
 #include <QList>
 #include <QString>
@@ -70,5 +71,21 @@ struct RecordingOpener : host::UrlOpener {
         return succeed;
     }
 };
+
+// The player's services over these stand-ins, with the images under `root`.
+inline guidance::RoutinePlayer::Services routineServices(VirtualTime& time, FakeSession& session,
+                                                         RecordingFeedback& feedback,
+                                                         RecordingOpener& opener, bool relaxed,
+                                                         const QString& root) {
+    guidance::RoutinePlayer::Services services;
+    services.scheduler = &time;
+    services.clock = &time;
+    services.session = &session;
+    services.feedback = &feedback;
+    services.links = &opener;
+    services.imageRoot = root;
+    services.relaxedEnforcement = relaxed;
+    return services;
+}
 
 }  // namespace quorvel::testing
