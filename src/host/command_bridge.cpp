@@ -55,8 +55,9 @@ bool matches(const Json& value, ArgType type) {
 CommandBridge::CommandBridge(QObject* parent) : QObject(parent) {}
 
 void CommandBridge::registerCommand(const QString& name, std::vector<ArgSpec> args,
-                                    Handler handler, bool readOnlyAllowed) {
-    m_commands.insert(name, Command{std::move(args), std::move(handler), readOnlyAllowed});
+                                    Handler handler, bool readOnlyAllowed, Queueing queueing) {
+    m_commands.insert(name,
+                      Command{std::move(args), std::move(handler), readOnlyAllowed, queueing});
 }
 
 bool CommandBridge::hasCommand(const QString& name) const { return m_commands.contains(name); }
@@ -130,16 +131,21 @@ void CommandBridge::runNext() {
         return;
     }
 
-    m_running = true;
+    const bool inTurn = it->queueing == Queueing::InTurn;
+    m_running = inTurn;
     auto shared = std::make_shared<Request>(std::move(request));
     auto settled = std::make_shared<bool>(false);
     const Json args = shared->args.is_null() ? Json::object() : shared->args;
-    it->handler(args, [this, shared, settled](BridgeReply reply) {
+    // The handler may be replaced (or the bridge destroyed) only through the event loop, so a copy
+    // keeps it alive while it runs.
+    const Handler handler = it->handler;
+    handler(args, [this, shared, settled, inTurn](BridgeReply reply) {
         if (*settled) return;
         *settled = true;
-        m_running = false;
+        if (inTurn) m_running = false;
         deliver(std::move(*shared), std::move(reply));
     });
+    if (!inTurn) pump();
 }
 
 void CommandBridge::deliver(Request request, BridgeReply reply) {

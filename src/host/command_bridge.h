@@ -36,6 +36,11 @@ struct BridgeReply {
 // What a window's page may ask of the host. Overlay windows may only read the state document.
 enum class PermissionScope { Shared, ReadOnly };
 
+// How a command takes its turn. An in-turn command holds the queue until it replies; a
+// background command (one that waits on something slow outside the process, such as a child
+// program) only starts in its turn and lets the commands behind it run while it works.
+enum class Queueing { InTurn, InBackground };
+
 // The scope of the window with this label: "break-overlay-…" windows are read-only.
 PermissionScope scopeForWindow(const QString& label);
 
@@ -51,7 +56,7 @@ public:
 
     // Adds a command. `readOnlyAllowed` marks the commands a read-only scope may use.
     void registerCommand(const QString& name, std::vector<ArgSpec> args, Handler handler,
-                         bool readOnlyAllowed = false);
+                         bool readOnlyAllowed = false, Queueing queueing = Queueing::InTurn);
     bool hasCommand(const QString& name) const;
     QStringList commandNames() const;
 
@@ -71,6 +76,7 @@ private:
         std::vector<ArgSpec> args;
         Handler handler;
         bool readOnlyAllowed = false;
+        Queueing queueing = Queueing::InTurn;
     };
     struct Request {
         PermissionScope scope;

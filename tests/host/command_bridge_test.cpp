@@ -132,6 +132,37 @@ TEST_F(BridgeFixture, RepliesArriveLaterAndInRequestOrder) {
     EXPECT_EQ(last.result, "second");
 }
 
+TEST_F(BridgeFixture, SlowCommandsHoldTheQueueOnlyWhenTheyRunInTurn) {
+    // Two slow commands that reply only when the test says so: one in turn, one in the
+    // background. A load sent behind each shows whether it had to wait.
+    for (const Queueing queueing : {Queueing::InTurn, Queueing::InBackground}) {
+        const bool background = queueing == Queueing::InBackground;
+        SCOPED_TRACE(background ? "background" : "in turn");
+        CommandBridge::ReplyFn held;
+        bridge.registerCommand(QStringLiteral("slow"), {},
+                               [&](const Json&, CommandBridge::ReplyFn reply) {
+                                   held = std::move(reply);
+                               },
+                               false, queueing);
+        std::vector<std::string> order;
+        bridge.invoke(PermissionScope::Shared, QStringLiteral("slow"), nullptr,
+                      [&](BridgeReply) { order.push_back("slow"); });
+        bridge.invoke(PermissionScope::Shared, QStringLiteral("load_persisted_json"),
+                      {{"filePath", "/nonexistent/state.json"}},
+                      [&](BridgeReply) { order.push_back("load"); });
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        ASSERT_TRUE(held) << "the slow command never started";
+        EXPECT_EQ(order, background ? std::vector<std::string>{"load"}
+                                    : std::vector<std::string>{});
+        held(BridgeReply::success());
+        invokeAndWait(bridge, PermissionScope::Shared, QStringLiteral("load_persisted_json"),
+                      {{"filePath", "/nonexistent/state.json"}});
+        EXPECT_EQ(order, background ? (std::vector<std::string>{"load", "slow"})
+                                    : (std::vector<std::string>{"slow", "load"}));
+        EXPECT_EQ(bridge.pendingRequests(), 0);
+    }
+}
+
 TEST_F(BridgeFixture, ReplyIsDroppedWhenTheCallerIsGone) {
     bool called = false;
     {
