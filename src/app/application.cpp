@@ -42,6 +42,10 @@ Application::~Application() {
     m_routines.reset();
     m_routineFeedback.reset();
     m_routineSession.reset();
+    m_breakVoice.reset();
+    m_voiceGuide.reset();
+    m_voiceClips.reset();
+    m_speech.reset();
     m_windowManager.reset();
     m_windows.reset();
     m_bus.reset();
@@ -131,7 +135,8 @@ bool Application::start() {
     m_windowManager->setSession(main_window::SessionAccess::of(*m_engine));
 
     m_routineSession = std::make_unique<RoutineSessionAdapter>(*m_engine);
-    m_routineFeedback = std::make_unique<RoutineFeedbackAdapter>(m_tones.synth());
+    startVoiceGuidance();
+    m_routineFeedback = std::make_unique<RoutineFeedbackAdapter>(m_tones.synth(), *m_breakVoice);
     guidance::RoutinePlayer::Services routineServices;
     routineServices.scheduler = &m_scheduler;
     routineServices.clock = &m_clock;
@@ -140,18 +145,26 @@ bool Application::start() {
     routineServices.links = &m_urlOpener;
     routineServices.relaxedEnforcement = host::kRelaxedEnforcement;
     m_routines = std::make_unique<guidance::RoutinePlayer>(std::move(routineServices));
+    m_breakVoice = std::make_unique<main_window::BreakVoice>(*m_voiceGuide, *m_routines,
+                                                             breakVoiceSession());
     // The card's widgets live in the main window, and so does their view.
     auto* routineCard = new main_window::RoutineCardView(m_mainWindow->routineElements(),
                                                          *m_routines, m_mainWindow);
     m_mainWindow->setViewModelDecorator([this](main_window::MainViewModel& model) {
         main_window::decorateWithRoutineGate(*m_routines, model);
     });
+    auto* voiceRow = new main_window::BreakVoiceRowView(m_mainWindow->routineElements(),
+                                                        *m_breakVoice, m_mainWindow);
     m_mainWindow->setSectionRenderer(
-        [routineCard](const main_window::MainViewModel& model) { routineCard->render(model); });
+        [routineCard, voiceRow](const main_window::MainViewModel& model) {
+            routineCard->render(model);
+            voiceRow->render();
+        });
 
     session::SessionEngine::Ports ports;
     ports.view = m_mainWindow;
     ports.routines = m_routines.get();
+    ports.voice = m_breakVoice.get();
     ports.windows = m_windowManager.get();
     ports.tones = &m_tones;
     ports.motivation = &m_motivation;
@@ -191,6 +204,36 @@ bool Application::start() {
 
     m_engine->start();
     return true;
+}
+
+void Application::startVoiceGuidance() {
+    m_speech = std::make_unique<guidance::QtSpeechService>();
+    m_voiceClips = std::make_unique<guidance::QtClipPlayer>(m_scheduler);
+    guidance::VoiceGuide::Services services;
+    services.speech = m_speech.get();
+    services.clips = m_voiceClips.get();
+    services.synthesize = [client = host::BridgeClient(m_bridge.get(), kMain), this](
+                              const QString& text, const QString& voicePack, int ratePercent,
+                              std::function<void(host::BridgeReply)> done) {
+        client.invoke(QStringLiteral("synthesize_offline_voice_guidance"),
+                      {{"text", text.toStdString()},
+                       {"voicePack", voicePack.toStdString()},
+                       {"ratePercent", ratePercent}},
+                      std::move(done), this);
+    };
+    m_voiceGuide = std::make_unique<guidance::VoiceGuide>(std::move(services));
+}
+
+main_window::BreakVoice::Session Application::breakVoiceSession() {
+    main_window::BreakVoice::Session session;
+    session.preferences = [this]() -> const model::Preferences& {
+        return m_engine->preferences();
+    };
+    session.inBreak = [this]() { return m_engine->isBreak(); };
+    session.quote = [this]() { return m_engine->motivationMessage(); };
+    session.attribution = [this]() { return m_engine->motivationAttribution(); };
+    session.requestRender = [this]() { m_engine->refreshView(); };
+    return session;
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event) {

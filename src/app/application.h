@@ -2,6 +2,9 @@
 
 #include "app/engine_adapters.h"
 #include "app/termination_signals.h"
+#include "guidance/clip_player.h"
+#include "guidance/system_speech.h"
+#include "guidance/voice_guide.h"
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
@@ -40,6 +43,8 @@ private:
     void registerPages();
     main_window::MainWindowActions mainWindowActions();
     void endFromOutside(const char* why);
+    void startVoiceGuidance();
+    main_window::BreakVoice::Session breakVoiceSession();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     host::SystemClock m_clock;
@@ -53,6 +58,10 @@ private:
     guidance::MotivationPicker m_motivation;
     std::unique_ptr<main_window::WindowManager> m_windowManager;
     std::unique_ptr<session::SessionEngine> m_engine;
+    std::unique_ptr<guidance::QtSpeechService> m_speech;
+    std::unique_ptr<guidance::QtClipPlayer> m_voiceClips;
+    std::unique_ptr<guidance::VoiceGuide> m_voiceGuide;
+    std::unique_ptr<main_window::BreakVoice> m_breakVoice;
     std::unique_ptr<RoutineSessionAdapter> m_routineSession;
     std::unique_ptr<RoutineFeedbackAdapter> m_routineFeedback;
     std::unique_ptr<guidance::RoutinePlayer> m_routines;

@@ -5,6 +5,7 @@
 #include "guidance/routine_player.h"
 #include "guidance/sound_output.h"
 #include "guidance/tone_synth.h"
+#include "main_window/break_voice.h"
 #include "main_window/routine_card_view.h"
 #include "session/session_engine.h"
 #include "session/session_ports.h"
@@ -46,20 +47,24 @@ private:
     session::SessionEngine& m_engine;
 };
 
-// Routine cues through the reminder tone synth. Spoken step announcements stay silent until
-// voice guidance is wired in.
+// Routine cues through the reminder tone synth; step announcements through the break screen's
+// voice.
 class RoutineFeedbackAdapter final : public guidance::RoutineFeedback {
 public:
-    explicit RoutineFeedbackAdapter(guidance::ToneSynth& synth) : m_synth(synth) {}
+    RoutineFeedbackAdapter(guidance::ToneSynth& synth, main_window::BreakVoice& voice)
+        : m_synth(synth), m_voice(voice) {}
 
     void playCue(const model::Preferences& preferences, const std::string& sound,
                  int volumePercent) override {
         m_synth.playCue(preferences, sound, volumePercent);
     }
-    void speak(const QString&, double) override {}
+    void speak(const QString& text, double volumeMultiplier) override {
+        m_voice.announce(text, volumeMultiplier);
+    }
 
 private:
     guidance::ToneSynth& m_synth;
+    main_window::BreakVoice& m_voice;
 };
 
 }  // namespace quorvel::app
