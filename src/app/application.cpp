@@ -27,6 +27,8 @@ Application::Application()
       m_bus(std::make_unique<host::EventBus>(m_windows.get())),
       m_tones(m_scheduler) {
     host::registerHostCommands(*m_bridge, host::ExitControl::forRunningApplication());
+    m_offlineVoice = std::make_unique<host::OfflineVoiceEngine>(m_scheduler);
+    m_offlineVoice->registerCommands(*m_bridge);
     m_windowManager =
         std::make_unique<main_window::WindowManager>(*m_windows, m_scheduler, m_clock, m_bus.get());
     registerPages();

@@ -9,6 +9,7 @@
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
 #include "host/links.h"
+#include "host/offline_voice_engine.h"
 #include "host/qt_window_system.h"
 #include "host/single_instance.h"
 #include "main_window/main_window.h"
@@ -51,6 +52,7 @@ private:
     host::QtScheduler m_scheduler;
     std::unique_ptr<host::QtWindowSystem> m_windows;
     std::unique_ptr<host::CommandBridge> m_bridge;
+    std::unique_ptr<host::OfflineVoiceEngine> m_offlineVoice;
     std::unique_ptr<host::EventBus> m_bus;
     std::unique_ptr<host::SingleInstance> m_instance;
     host::DesktopUrlOpener m_urlOpener;

@@ -10,7 +10,10 @@
 namespace quorvel::guidance {
 
 QtSpeechService::QtSpeechService(const QString& engine, QObject* parent) : QObject(parent) {
-    if (QTextToSpeech::availableEngines().isEmpty()) return;
+    if (QTextToSpeech::availableEngines().isEmpty()) {
+        qCDebug(lcVoiceGuidance) << "no system speech engine";
+        return;
+    }
     m_tts = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
     m_engine = m_tts->engine();
     if (m_tts->state() == QTextToSpeech::Error) {
@@ -19,6 +22,8 @@ QtSpeechService::QtSpeechService(const QString& engine, QObject* parent) : QObje
         return;
     }
     loadVoices();
+    qCDebug(lcVoiceGuidance).noquote() << "system speech:" << m_engine << "with" << m_voices.size()
+                                       << "voices";
     connect(m_tts, &QTextToSpeech::stateChanged, this,
             [this](QTextToSpeech::State state) { onStateChanged(state); });
     connect(m_tts, &QTextToSpeech::engineChanged, this, [this]() {
@@ -35,8 +40,10 @@ QtSpeechService::~QtSpeechService() {
 }
 
 bool QtSpeechService::isAvailable() const {
-    return m_tts && m_tts->errorReason() != QTextToSpeech::ErrorReason::Initialization &&
-           m_tts->errorReason() != QTextToSpeech::ErrorReason::Configuration;
+    // Only the state tells: some engines report an initialisation error reason while working.
+    return m_tts && (m_tts->state() != QTextToSpeech::Error ||
+                     m_tts->errorReason() == QTextToSpeech::ErrorReason::Playback ||
+                     m_tts->errorReason() == QTextToSpeech::ErrorReason::Input);
 }
 
 void QtSpeechService::loadVoices() {
