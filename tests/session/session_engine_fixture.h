@@ -99,6 +99,17 @@ inline guidance::MotivationPicker oneMessagePicker() {
                                       {{QStringLiteral("message 1"), {}}});
 }
 
+struct RecordingVoice : VoiceGuidancePort {
+    int stops = 0;
+    int intros = 0;
+    bool introStarts = true;
+    void stop() override { ++stops; }
+    bool readBreakIntro() override {
+        ++intros;
+        return introStarts;
+    }
+};
+
 struct FakeOnboarding : OnboardingPort {
     bool openNow = false;
     QList<bool> opens;
@@ -123,6 +134,7 @@ protected:
     RecordingWindows windows;
     RecordingRoutines routines;
     RecordingTones tones;
+    RecordingVoice voice;
     guidance::MotivationPicker motivation = oneMessagePicker();
     FakeOnboarding onboarding;
     std::unique_ptr<SessionEngine> engine;
@@ -173,6 +185,7 @@ protected:
         p.routines = &routines;
         p.onboarding = &onboarding;
         p.tones = &tones;
+        p.voice = &voice;
         p.motivation = &motivation;
         return p;
     }
