@@ -86,7 +86,6 @@ void BreakVoiceRowView::render() {
     ui::setTextIfChanged(m_elements.readAloudButton, row.buttonText);
     m_elements.readAloudButton->setEnabled(row.buttonEnabled);
     ui::setAnnouncedText(m_elements.voiceStatus, row.status);
-    m_elements.voiceStatus->setVisible(!row.status.isEmpty());
 }
 
 }  // namespace quorvel::main_window
