@@ -138,7 +138,7 @@ bool Application::start() {
 
     m_routineSession = std::make_unique<RoutineSessionAdapter>(*m_engine);
     startVoiceGuidance();
-    m_routineFeedback = std::make_unique<RoutineFeedbackAdapter>(m_tones.synth(), *m_breakVoice);
+    m_routineFeedback = std::make_unique<RoutineFeedbackAdapter>(m_tones.synth());
     guidance::RoutinePlayer::Services routineServices;
     routineServices.scheduler = &m_scheduler;
     routineServices.clock = &m_clock;
@@ -149,6 +149,7 @@ bool Application::start() {
     m_routines = std::make_unique<guidance::RoutinePlayer>(std::move(routineServices));
     m_breakVoice = std::make_unique<main_window::BreakVoice>(*m_voiceGuide, *m_routines,
                                                              breakVoiceSession());
+    m_routineFeedback->setVoice(m_breakVoice.get());
     // The card's widgets live in the main window, and so does their view.
     auto* routineCard = new main_window::RoutineCardView(m_mainWindow->routineElements(),
                                                          *m_routines, m_mainWindow);

@@ -51,20 +51,21 @@ private:
 // voice.
 class RoutineFeedbackAdapter final : public guidance::RoutineFeedback {
 public:
-    RoutineFeedbackAdapter(guidance::ToneSynth& synth, main_window::BreakVoice& voice)
-        : m_synth(synth), m_voice(voice) {}
+    explicit RoutineFeedbackAdapter(guidance::ToneSynth& synth) : m_synth(synth) {}
+    // The voice is made after the routine player it speaks for; until then nothing is said.
+    void setVoice(main_window::BreakVoice* voice) { m_voice = voice; }
 
     void playCue(const model::Preferences& preferences, const std::string& sound,
                  int volumePercent) override {
         m_synth.playCue(preferences, sound, volumePercent);
     }
     void speak(const QString& text, double volumeMultiplier) override {
-        m_voice.announce(text, volumeMultiplier);
+        if (m_voice) m_voice->announce(text, volumeMultiplier);
     }
 
 private:
     guidance::ToneSynth& m_synth;
-    main_window::BreakVoice& m_voice;
+    main_window::BreakVoice* m_voice = nullptr;
 };
 
 }  // namespace quorvel::app
