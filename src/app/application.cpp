@@ -64,7 +64,15 @@ void Application::registerPages() {
                                     host::BridgeClient(m_bridge.get(), def.label), m_clock);
                             });
     m_windows->registerPage(QStringLiteral("settings.html"), [this](const host::WindowSpec& def) {
-        return new settings_window::SettingsPage(*m_windows, def);
+        return new settings_window::SettingsPage(
+            {.windows = *m_windows,
+             .bridge = host::BridgeClient(m_bridge.get(), def.label),
+             .bus = m_bus.get(),
+             .clock = m_clock,
+             .scheduler = m_scheduler,
+             .http = &m_http,
+             .newsletterBaseUrl = QStringLiteral(QUORVEL_NEWSLETTER_BASE_URL_STRING)},
+            def);
     });
     m_windows->registerPage(QStringLiteral("stats.html"), [this](const host::WindowSpec& def) {
         return new stats_window::StatsPage(*m_windows, def);

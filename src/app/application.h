@@ -8,6 +8,7 @@
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
+#include "host/http_client.h"
 #include "host/links.h"
 #include "host/offline_voice_engine.h"
 #include "host/qt_window_system.h"
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<host::EventBus> m_bus;
     std::unique_ptr<host::SingleInstance> m_instance;
     host::DesktopUrlOpener m_urlOpener;
+    host::QtHttpClient m_http;
     ToneAdapter m_tones;
     guidance::MotivationPicker m_motivation;
     std::unique_ptr<main_window::WindowManager> m_windowManager;

@@ -1,10 +1,11 @@
 """Drives the running app through the accessibility tree, as a screen reader would.
 
 Usage: python3 atspi_driver.py COMMAND [ARGS]
-  press NAME [S]          press the first showing button or check box whose accessible name is NAME
+  press NAME [S]          press the first showing button, check box or tab whose accessible name is NAME
                           (a trailing "*" matches any ending)
   center NAME [S]         print the screen centre "X Y" of that button
   wait-label PREFIX [S]   wait until a label whose text starts with PREFIX is showing
+  focus NAME [S]          give the keyboard focus to the first showing control named NAME
   focused                 print the role and name of the control holding keyboard focus
   wait-focused NAME [S]   wait until the control holding keyboard focus is named NAME
   dump                    print the tree
@@ -94,7 +95,7 @@ def main(argv):
     if command in ("press", "center"):
         name = argv[2]
         limit = float(argv[3]) if len(argv) > 3 else 20
-        node = find(lambda n: n.get_role_name() in ("push button", "check box")
+        node = find(lambda n: n.get_role_name() in ("push button", "check box", "page tab")
                     and matches(n.get_name(), name)
                     and showing(n), limit)
         if node is None:
@@ -121,6 +122,16 @@ def main(argv):
             return 1
         print(node.get_name())
         return 0
+    if command == "focus":
+        name = argv[2]
+        limit = float(argv[3]) if len(argv) > 3 else 20
+        node = find(lambda n: n.get_role_name() not in ("label", "frame", "window", "filler",
+                                                        "panel")
+                    and matches(n.get_name(), name) and showing(n), limit)
+        if node is None:
+            print(f"no showing control named {name!r}", file=sys.stderr)
+            return 1
+        return 0 if node.get_component_iface().grab_focus() else 1
     if command in ("focused", "wait-focused"):
         name = argv[2] if command == "wait-focused" else "*"
         limit = float(argv[3]) if len(argv) > 3 else (10 if command == "wait-focused" else 2)

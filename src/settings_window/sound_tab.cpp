@@ -1,0 +1,125 @@
+// The Sound tab: the reminder sound, its volume and the preview.
+#include "settings_window/settings_page.h"
+#include "settings_window/settings_widgets.h"
+#include "ui_common/widget_kit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace quorvel::settings_window {
+
+void SettingsPage::buildSoundTab(QVBoxLayout* content) {
+    QWidget* host = content->parentWidget();
+    auto* heading = new QLabel(QStringLiteral("Reminder sound"), host);
+    heading->setProperty("section-heading", true);
+    ui::markHeading(heading);
+    content->addWidget(heading);
+
+    m_sound = new QComboBox;
+    m_sound->setObjectName(QStringLiteral("break-reminder-sound-input"));
+    for (const auto& [value, caption] :
+         {std::pair{"double-ping", "Double ping"}, std::pair{"single-ping", "Single ping"},
+          std::pair{"bell", "Bell"}, std::pair{"soft-chime", "Soft chime"},
+          std::pair{"custom", "Custom uploaded sound"}}) {
+        m_sound->addItem(QString::fromLatin1(caption), QString::fromLatin1(value));
+    }
+    content->addWidget(settingRow(
+        host, QStringLiteral("Reminder sound"), m_sound,
+        new HelpMarker(QStringLiteral("the tone of the upcoming-break reminder"),
+                       QStringLiteral("Chooses the tone used for the upcoming-break reminder."))));
+
+    auto* volumeControls = new QWidget;
+    auto* volumeLayout = new QHBoxLayout(volumeControls);
+    volumeLayout->setContentsMargins(0, 0, 0, 0);
+    m_volumeRange = new QSlider(Qt::Horizontal, volumeControls);
+    m_volumeRange->setObjectName(QStringLiteral("break-reminder-volume-range-input"));
+    m_volumeRange->setRange(0, 100);
+    m_volumeRange->setSingleStep(1);
+    m_volumeRange->setPageStep(10);
+    m_volumeRange->setMinimumWidth(160);
+    m_volumeRange->setAccessibleName(QStringLiteral("Reminder volume (%)"));
+    m_volume = new NumberField("break-reminder-volume-input", 0, 100, volumeControls);
+    m_volume->setAccessibleName(QStringLiteral("Reminder volume (%)"));
+    volumeLayout->addWidget(m_volumeRange, 1);
+    volumeLayout->addWidget(m_volume);
+    content->addWidget(settingRow(
+        host, QStringLiteral("Reminder volume (%)"), volumeControls,
+        new HelpMarker(QStringLiteral("how loud the reminder is"),
+                       QStringLiteral("Controls the loudness of the reminder sound from 0% to "
+                                      "100%."))));
+
+    m_preview = ui::makeButton(host, "preview-reminder-sound-btn", QStringLiteral("Preview sound"),
+                               "btn-secondary");
+    auto* previewRow = new QWidget(host);
+    auto* previewLayout = new QHBoxLayout(previewRow);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->addWidget(m_preview);
+    previewLayout->addWidget(
+        new HelpMarker(QStringLiteral("play the reminder as set"),
+                       QStringLiteral("Plays a sample with your current sound and volume "
+                                      "settings.")));
+    previewLayout->addStretch(1);
+    content->addWidget(previewRow);
+
+    m_customSoundStatus = makeNote(host, "break-reminder-custom-status",
+                                   QStringLiteral("No custom reminder sound uploaded."));
+    content->addWidget(m_customSoundStatus);
+
+    // The slider and the number follow each other while either moves; the change is applied when
+    // either commits it.
+    const auto clampVolume = [](double v) {
+        return std::isnan(v) ? 0 : static_cast<int>(std::clamp(std::round(v), 0.0, 100.0));
+    };
+    connect(m_volumeRange, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_rendering) m_volume->showValue(value);
+    });
+    connect(m_volume, &NumberField::edited, this, [this, clampVolume]() {
+        const QSignalBlocker quiet(m_volumeRange);
+        m_volumeRange->setValue(clampVolume(m_volume->number()));
+    });
+    connect(m_volumeRange, &QSlider::sliderReleased, this, &SettingsPage::applyControls);
+    connect(m_volumeRange, &QSlider::actionTriggered, this, [this](int action) {
+        // Keyboard and page steps commit at once; a drag commits when released.
+        if (action != QAbstractSlider::SliderMove) {
+            QMetaObject::invokeMethod(this, &SettingsPage::applyControls, Qt::QueuedConnection);
+        }
+    });
+    connect(m_volume, &NumberField::committed, this, &SettingsPage::applyControls);
+    connect(m_sound, &QComboBox::activated, this, [this]() {
+        runReminderRules();
+        applyControls();
+    });
+    connect(m_preview, &QPushButton::clicked, this, &SettingsPage::previewSound);
+}
+
+void SettingsPage::refreshCustomSoundNote() {
+    const model::Preferences& p = m_controller->preferences();
+    QString note = QStringLiteral("No custom reminder sound uploaded.");
+    if (!p.breakReminderCustomSoundDataUrl.empty()) {
+        const QString name = QString::fromStdString(p.breakReminderCustomSoundFileName).trimmed();
+        note = QStringLiteral("Loaded: ") +
+               (name.isEmpty() ? QStringLiteral("custom reminder sound") : name);
+    }
+    ui::setAnnouncedText(m_customSoundStatus, note);
+}
+
+void SettingsPage::previewSound() {
+    const model::Preferences current = model::mergePreferences(m_controller->preferences(), collect());
+    if (current.breakReminderSound == "custom" && current.breakReminderCustomSoundDataUrl.empty()) {
+        ui::setAnnouncedText(
+            m_customSoundStatus,
+            QStringLiteral("Upload a custom sound file before previewing this option."));
+        return;
+    }
+    m_controller->previewReminderSound(
+        {{"sound", current.breakReminderSound},
+         {"volumePercent", current.breakReminderVolumePercent},
+         {"customSoundDataUrl", current.breakReminderCustomSoundDataUrl}});
+}
+
+}  // namespace quorvel::settings_window

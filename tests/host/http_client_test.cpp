@@ -1,0 +1,271 @@
+#include "host/http_client.h"
+#include "support/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+using namespace quorvel::host;
+using quorvel::testing::CannedResponse;
+using quorvel::testing::LoopbackHttpServer;
+using quorvel::testing::waitUntil;
+
+namespace {
+
+QStringList recorded(const LoopbackHttpServer& server) {
+    QStringList out;
+    for (const auto& request : server.requests()) {
+        out << QString::fromLatin1(request.method + ' ' + request.target);
+    }
+    return out;
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.isListening()); }
+
+    // Sends and runs the event loop until the answer arrives. The answer must not come inside
+    // send() itself.
+    std::optional<HttpResponse> sendAndWait(HttpRequest request) {
+        std::optional<HttpResponse> response;
+        int calls = 0;
+        client.send(std::move(request), [&](HttpResponse r) {
+            ++calls;
+            response = std::move(r);
+        });
+        EXPECT_EQ(calls, 0) << "answered inside send()";
+        EXPECT_TRUE(waitUntil([&] { return calls > 0; }));
+        return response;
+    }
+
+    HttpRequest get(const QString& path) {
+        HttpRequest request;
+        request.url = server.url(path);
+        return request;
+    }
+
+    LoopbackHttpServer server;
+    QtHttpClient client;
+};
+
+struct Route {
+    QByteArray method;  // empty for every method
+    QByteArray path;
+    CannedResponse response;
+};
+
+struct AnswerCase {
+    const char* name;
+    std::vector<Route> routes;
+    QByteArray method;
+    QString path;
+    bool followRedirects;
+    int status;
+    QByteArray body;
+    QString finalPath;
+    QStringList recorded;
+};
+
+AnswerCase answer(const char* name, const std::vector<Route>& routes, const QByteArray& method,
+                  const QString& path, bool followRedirects, int status, const QByteArray& body,
+                  const QString& finalPath, const QStringList& recorded) {
+    return {name, routes, method, path, followRedirects, status, body, finalPath, recorded};
+}
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HttpClientAnswerTest : public HttpClientTest,
+                             public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(HttpClientAnswerTest, AnswersWithStatusBodyAndFinalAddress) {
+    const AnswerCase& c = GetParam();
+    for (const Route& route : c.routes) {
+        CannedResponse response = route.response;
+        for (auto& [name, value] : response.headers) {
+            // "@" in a Location stands for this server's address.
+            if (name == "Location") value.replace('@', server.url(QString()).toEncoded());
+        }
+        if (route.method.isEmpty()) {
+            server.setResponse(route.path, response);
+        } else {
+            server.setResponse(route.method, route.path, response);
+        }
+    }
+    HttpRequest request = get(c.path);
+    request.method = c.method;
+    request.followRedirects = c.followRedirects;
+
+    const auto response = sendAndWait(request);
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, c.status);
+    EXPECT_EQ(response->body, c.body);
+    EXPECT_EQ(response->error, QString());
+    EXPECT_EQ(response->finalUrl, server.url(c.finalPath));
+    EXPECT_EQ(recorded(server), c.recorded);
+}
+
+const CannedResponse kHello{200, {{"Content-Type", "text/plain"}}, "hi there"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HttpClientAnswerTest,
+    ::testing::Values(
+        answer("Get", {{"", "/hello", kHello}}, "GET", "/hello", true, 200, "hi there", "/hello",
+               {"GET /hello"}),
+        // The answer to HEAD carries the body's length but no body.
+        answer("Head", {{"", "/hello", kHello}}, "HEAD", "/hello", true, 200, "", "/hello",
+               {"HEAD /hello"}),
+        answer("Post", {{"", "/form", {201, {}, "made"}}}, "POST", "/form", true, 201, "made",
+               "/form", {"POST /form"}),
+        answer("QueryKept", {{"", "/q", kHello}}, "GET", "/q?a=1&b=2", true, 200, "hi there",
+               "/q?a=1&b=2", {"GET /q?a=1&b=2"}),
+        answer("NotFoundIsAnAnswer", {}, "GET", "/missing", true, 404, "", "/missing",
+               {"GET /missing"}),
+        answer("ServerErrorKeepsBody",
+               {{"", "/boom", {500, {}, R"({"error":{"message":"down"}})"}}}, "GET", "/boom", true,
+               500, R"({"error":{"message":"down"}})", "/boom", {"GET /boom"}),
+        answer("RedirectFollowed",
+               {{"", "/old", CannedResponse::redirect(302, "/new")}, {"", "/new", kHello}}, "GET",
+               "/old", true, 200, "hi there", "/new", {"GET /old", "GET /new"}),
+        answer("RedirectChainWithAbsoluteLocation",
+               {{"", "/a", CannedResponse::redirect(301, "@/b")},
+                {"", "/b", CannedResponse::redirect(307, "/c")},
+                {"", "/c", kHello}},
+               "HEAD", "/a", true, 200, "", "/c", {"HEAD /a", "HEAD /b", "HEAD /c"}),
+        answer("RedirectNotFollowed",
+               {{"", "/old", CannedResponse::redirect(302, "/new")}, {"", "/new", kHello}}, "GET",
+               "/old", false, 302, "", "/old", {"GET /old"}),
+        // A server that refuses HEAD but serves GET on the same path.
+        answer("HeadRefusedByMethod", {{"HEAD", "/latest", {405, {}, {}}}, {"", "/latest", kHello}},
+               "HEAD", "/latest", true, 405, "", "/latest", {"HEAD /latest"}),
+        answer("GetServedBesideRefusedHead",
+               {{"HEAD", "/latest", {405, {}, {}}}, {"", "/latest", kHello}}, "GET", "/latest",
+               true, 200, "hi there", "/latest", {"GET /latest"})),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpClientTest, PostSendsItsHeadersAndBodyAsGiven) {
+    server.setResponse("POST", "/v1/things", {201, {}, "{}"});
+    HttpRequest request = get(QStringLiteral("/v1/things"));
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"}, {"X-Quorvel-Test", "yes"}};
+    request.body = R"({"b":1,"a":"x y"})";
+
+    const auto response = sendAndWait(request);
+
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 201);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto& seen = server.requests().front();
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.target, "/v1/things");
+    EXPECT_EQ(seen.header("content-type"), "application/json");
+    EXPECT_EQ(seen.header("X-Quorvel-Test"), "yes");
+    EXPECT_EQ(seen.header("Content-Length"), "17");
+    EXPECT_EQ(seen.body, R"({"b":1,"a":"x y"})");
+}
+
+TEST_F(HttpClientTest, BypassingTheCacheAsksCachesOnTheWayNotToAnswer) {
+    server.setResponse("/latest", kHello);
+    HttpRequest plain = get(QStringLiteral("/latest"));
+    HttpRequest fresh = plain;
+    fresh.bypassCache = true;
+
+    ASSERT_TRUE(sendAndWait(plain));
+    ASSERT_TRUE(sendAndWait(fresh));
+
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_FALSE(server.requests()[0].hasHeader("Cache-Control"));
+    EXPECT_EQ(server.requests()[1].header("Cache-Control"), "no-cache");
+}
+
+TEST_F(HttpClientTest, RequestsThatCannotCompleteReportAnErrorWithoutStatus) {
+    for (const QUrl& url : {LoopbackHttpServer::closedPortUrl(QStringLiteral("/x")),
+                            QUrl(QStringLiteral("quorvel-unknown://host/x")), QUrl()}) {
+        SCOPED_TRACE(url.toString().toStdString());
+        HttpRequest request;
+        request.url = url;
+        const auto response = sendAndWait(request);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, 0);
+        EXPECT_FALSE(response->error.isEmpty());
+        EXPECT_TRUE(response->body.isEmpty());
+    }
+}
+
+TEST_F(HttpClientTest, TooManyRedirectsIsAnError) {
+    server.setResponse("/loop", CannedResponse::redirect(302, "/loop"));
+    const auto response = sendAndWait(get(QStringLiteral("/loop")));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 0);
+    EXPECT_FALSE(response->error.isEmpty());
+}
+
+TEST_F(HttpClientTest, AbortedAtOnceNeverAnswersNorReachesTheServer) {
+    server.setResponse("/first", kHello);
+    server.setResponse("/second", kHello);
+    int firstCalls = 0;
+    const auto first =
+        client.send(get(QStringLiteral("/first")), [&](HttpResponse) { ++firstCalls; });
+    client.abort(first);
+    EXPECT_EQ(firstCalls, 0);
+
+    const auto second = sendAndWait(get(QStringLiteral("/second")));
+
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->status, 200);
+    EXPECT_EQ(firstCalls, 0);
+    EXPECT_EQ(recorded(server), QStringList{"GET /second"});
+}
+
+TEST_F(HttpClientTest, AbortingARunningRequestDropsItsConnectionAndItsCallback) {
+    server.setResponse("/slow", CannedResponse::held());
+    server.setResponse("/fast", kHello);
+    int slowCalls = 0;
+    const auto slow = client.send(get(QStringLiteral("/slow")), [&](HttpResponse) { ++slowCalls; });
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    client.abort(slow);
+    client.abort(slow);  // a second time, and an id never handed out, are ignored
+    client.abort(9999);
+
+    EXPECT_TRUE(waitUntil([&] { return server.closedConnections() >= 1; }));
+    const auto fast = sendAndWait(get(QStringLiteral("/fast")));
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(fast->status, 200);
+    EXPECT_EQ(slowCalls, 0);
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientAbortsWhatIsRunningWithoutCallbacks) {
+    server.setResponse("/slow", CannedResponse::held());
+    auto own = std::make_unique<QtHttpClient>();
+    int calls = 0;
+    own->send(get(QStringLiteral("/slow")), [&](HttpResponse) { ++calls; });
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    own.reset();
+
+    EXPECT_TRUE(waitUntil([&] { return server.closedConnections() >= 1; }));
+    EXPECT_EQ(calls, 0);
+}
+
+// As an update check's GET retry after its HEAD was refused.
+TEST_F(HttpClientTest, ACallbackMaySendTheNextRequest) {
+    server.setResponse("/one", kHello);
+    server.setResponse("/two", {200, {}, "second"});
+    HttpRequest head = get(QStringLiteral("/one"));
+    head.method = "HEAD";
+    std::optional<HttpResponse> last;
+    client.send(head, [&](HttpResponse) {
+        client.send(get(QStringLiteral("/two")), [&](HttpResponse r) { last = std::move(r); });
+    });
+
+    ASSERT_TRUE(waitUntil([&] { return last.has_value(); }));
+    EXPECT_EQ(last->status, 200);
+    EXPECT_EQ(last->body, "second");
+    EXPECT_EQ(recorded(server), (QStringList{"HEAD /one", "GET /two"}));
+}
+
+}  // namespace

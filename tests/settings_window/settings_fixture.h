@@ -1,0 +1,93 @@
+#pragma once
+
+// A settings window's surroundings: a temporary data folder with the real bridge and file
+// store, a virtual clock, a fake window system with the main and settings windows, and a
+// recorder of the events the main window receives.
+
+#include "host/command_bridge.h"
+#include "host/event_bus.h"
+#include "host/host_commands.h"
+#include "model/serializer.h"
+#include "model/state_document.h"
+#include "support/fake_window_system.h"
+#include "support/temp_env.h"
+#include "support/virtual_time.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace quorvel::testing {
+
+struct MainEvent {
+    QString name;
+    model::Json payload;
+};
+
+class SettingsTest : public ::testing::Test {
+protected:
+    TempEnv env;
+    VirtualTime clock{1'766'048'400'000};
+    FakeWindowSystem windowSystem;
+    host::CommandBridge bridge;
+    host::EventBus bus{&windowSystem};
+    QObject listenerContext;
+    std::vector<MainEvent> mainEvents;
+
+    void SetUp() override {
+        host::ExitControl exit;
+        exit.requestEventLoopExit = []() { return true; };
+        host::registerHostCommands(bridge, exit);
+        for (const char* label : {"main", "settings"}) {
+            host::WindowSpec def;
+            def.label = QString::fromLatin1(label);
+            windowSystem.addExisting(def);
+        }
+        for (const char* name : {"preferences-updated", "preview-reminder-sound",
+                                 "strict-mode-bypass-counter-reset",
+                                 "premium-onboarding-requested"}) {
+            const QString event = QString::fromLatin1(name);
+            bus.listen(QStringLiteral("main"), event, &listenerContext,
+                       [this, event](const model::Json& payload) {
+                           mainEvents.push_back({event, payload});
+                       });
+        }
+    }
+
+    host::BridgeClient client() { return host::BridgeClient(&bridge, QStringLiteral("settings")); }
+
+    void writeState(const std::string& text) {
+        QDir().mkpath(QFileInfo(env.statePath()).path());
+        QFile f(env.statePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(text));
+    }
+
+    model::Json readState() {
+        settle();
+        QFile f(env.statePath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        auto parsed = model::parseJsonText(f.readAll().toStdString());
+        EXPECT_TRUE(parsed.has_value());
+        return parsed.value_or(model::Json());
+    }
+
+    // Runs queued events until every bridge request has been answered; no real time passes.
+    void settle() {
+        for (int i = 0; i < 100000 && (bridge.pendingRequests() > 0 || i < 10); ++i) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(bridge.pendingRequests(), 0);
+    }
+
+    int eventCount(const char* name) const {
+        return static_cast<int>(std::count_if(mainEvents.begin(), mainEvents.end(),
+                                               [name](const MainEvent& e) {
+                                                   return e.name == QLatin1String(name);
+                                               }));
+    }
+};
+
+}  // namespace quorvel::testing
