@@ -3,6 +3,8 @@
 #include "host/logging.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 
 namespace quorvel::host {
 
@@ -26,6 +28,28 @@ bool openExternalLink(UrlOpener& opener, const QUrl& url) {
     }
     if (!opener.openUrl(url)) {
         qCWarning(lcApp).noquote() << "failed to open link" << url.toString();
+        return false;
+    }
+    return true;
+}
+
+bool openFolderInFileBrowser(UrlOpener& opener, const QString& folder,
+                             const QString& allowedFolder) {
+    const auto cleaned = [](const QString& path) {
+        return path.trimmed().isEmpty() ? QString()
+                                        : QDir::cleanPath(QDir(path.trimmed()).absolutePath());
+    };
+    const QString wanted = cleaned(folder);
+    if (wanted.isEmpty() || wanted != cleaned(allowedFolder)) {
+        qCWarning(lcApp).noquote() << "refused to open a folder that is not the voice pack folder";
+        return false;
+    }
+    if (!QFileInfo(wanted).isDir()) {
+        qCWarning(lcApp).noquote() << "refused to open a missing folder" << wanted;
+        return false;
+    }
+    if (!opener.openUrl(QUrl::fromLocalFile(wanted))) {
+        qCWarning(lcApp).noquote() << "failed to open folder" << wanted;
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #include "host/links.h"
 #include "host/logging.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quorvel::host;
@@ -51,6 +53,38 @@ TEST(Links, AFailingSystemHandlerIsLoggedAndReported) {
     LogCapture log;
     EXPECT_FALSE(openExternalLink(opener, QUrl(QStringLiteral("https://example.com"))));
     EXPECT_TRUE(log.contains(QStringLiteral("[app] failed to open link")));
+}
+
+TEST(Links, OnlyTheNamedFolderOpensAsALocalAddress) {
+    QTemporaryDir dir;
+    const QString pack = dir.path() + QStringLiteral("/quorvel/tts");
+    ASSERT_TRUE(QDir().mkpath(pack));
+    RecordingOpener opener;
+    LogCapture log;
+
+    EXPECT_TRUE(openFolderInFileBrowser(opener, pack + QStringLiteral("/"), pack));
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(pack));
+
+    struct Refused {
+        const char* label;
+        QString folder;
+        QString allowed;
+    };
+    const std::vector<Refused> refused = {
+        {"another folder", dir.path(), pack},
+        {"a way out of the folder", pack + QStringLiteral("/../.."), pack},
+        {"nothing allowed", pack, QString()},
+        {"empty", QString(), QString()},
+        {"missing folder", dir.path() + QStringLiteral("/gone"), dir.path() + QStringLiteral("/gone")},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_FALSE(openFolderInFileBrowser(opener, r.folder, r.allowed)) << r.label;
+    }
+    EXPECT_EQ(opener.opened.size(), 1) << "nothing refused reaches the system";
+    EXPECT_TRUE(log.contains(QStringLiteral("[app] refused to open")));
+    EXPECT_FALSE(openExternalLink(opener, QUrl::fromLocalFile(pack)))
+        << "a file address never leaves through the ordinary link path";
 }
 
 }  // namespace
