@@ -47,9 +47,10 @@ Application::~Application() {
     m_breakVoice.reset();
     m_voiceGuide.reset();
     m_voiceClips.reset();
-    m_speech.reset();
     m_windowManager.reset();
     m_windows.reset();
+    // The settings window speaks through the shared speech service until it is gone.
+    m_speech.reset();
     m_bus.reset();
 }
 
@@ -71,7 +72,15 @@ void Application::registerPages() {
              .clock = m_clock,
              .scheduler = m_scheduler,
              .http = &m_http,
-             .newsletterBaseUrl = QStringLiteral(QUORVEL_NEWSLETTER_BASE_URL_STRING)},
+             .newsletterBaseUrl = QStringLiteral(QUORVEL_NEWSLETTER_BASE_URL_STRING),
+             .opener = &m_urlOpener,
+             .vendorBaseUrl = QStringLiteral(QUORVEL_VENDOR_BASE_URL_STRING),
+             .runningVersion = QStringLiteral(QUORVEL_VERSION_STRING),
+             .speech = m_speech.get(),
+             .makeClipPlayer =
+                 [this]() -> std::unique_ptr<guidance::ClipPlayer> {
+                     return std::make_unique<guidance::QtClipPlayer>(m_scheduler);
+                 }},
             def);
     });
     m_windows->registerPage(QStringLiteral("stats.html"), [this](const host::WindowSpec& def) {

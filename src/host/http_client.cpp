@@ -83,7 +83,32 @@ HttpClient::RequestId QtHttpClient::send(HttpRequest request,
     // QNetworkAccessManager reports even an immediate failure (a bad address, an unknown
     // scheme) through a queued finished(), so `done` never runs inside send().
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
+    if (request.headersOnly) {
+        // A redirect's headers come first; the last response is the first that is no redirect.
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, id, reply] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status == 0 || (status >= 300 && status < 400 &&
+                                reply->hasRawHeader(QByteArrayLiteral("Location")))) {
+                return;
+            }
+            finishWithHeaders(id);
+        });
+    }
     return id;
+}
+
+void QtHttpClient::finishWithHeaders(RequestId id) {
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end()) return;
+    Pending entry = std::move(it->second);
+    m_pending.erase(it);
+    HttpResponse response;
+    response.status = entry.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.finalUrl = entry.reply->url();
+    QObject::disconnect(entry.reply, nullptr, this, nullptr);
+    entry.reply->abort();
+    entry.reply->deleteLater();
+    entry.done(std::move(response));
 }
 
 void QtHttpClient::abort(RequestId id) {

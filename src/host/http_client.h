@@ -25,6 +25,9 @@ struct HttpRequest {
     bool followRedirects = true;
     // Always asks the network, never a cache, and keeps nothing.
     bool bypassCache = false;
+    // The answer's status and address are all that is wanted: the body is not read, and the
+    // transfer stops as soon as the last response's headers are in.
+    bool headersOnly = false;
 };
 
 struct HttpResponse {
@@ -61,6 +64,7 @@ public:
 
 private:
     void finish(RequestId id);
+    void finishWithHeaders(RequestId id);
 
     struct Pending {
         QNetworkReply* reply = nullptr;

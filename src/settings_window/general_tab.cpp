@@ -113,6 +113,7 @@ void SettingsPage::buildGeneralTab(QVBoxLayout* content) {
     content->addWidget(m_replayOnboarding, 0, Qt::AlignLeft);
     content->addWidget(makeNote(host, "replay-onboarding-note",
                                 QStringLiteral("Reopen the first-run 2-minute setup any time.")));
+    buildUpdatePanel(content);
 
     // Changes.
     connect(m_sittingInterval, &NumberField::committed, this, [this]() {
@@ -211,7 +212,7 @@ void SettingsPage::runReminderRules() {
         fields.extraLeads[i] = m_extraLeads[i]->text();
     }
     fields.customSoundSelected = m_sound->currentData().toString() == QLatin1String("custom");
-    fields.customSoundHeld = !m_controller->preferences().breakReminderCustomSoundDataUrl.empty();
+    fields.customSoundHeld = !m_customSoundDataUrl.isEmpty();
     const ReminderEditorResult result =
         m_schedule.runReminderRules(fields, m_services.clock.nowMs());
     m_lastSchedule = result.schedule;
@@ -231,9 +232,11 @@ void SettingsPage::runReminderRules() {
     ui::setAnnouncedText(m_scheduleStatus, result.note);
     ui::setClassFlag(m_scheduleStatus, "is-error", result.noteIsError);
 
-    for (QWidget* control : std::initializer_list<QWidget*>{m_sound, m_volumeRange, m_volume}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{m_sound, m_customSoundFile,
+                                                            m_volumeRange, m_volume}) {
         control->setEnabled(result.soundControlsEnabled);
     }
+    m_clearCustomSound->setEnabled(result.removeCustomSoundEnabled);
     if (result.customSoundStatus) {
         ui::setAnnouncedText(m_customSoundStatus, *result.customSoundStatus);
     } else {

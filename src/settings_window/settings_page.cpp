@@ -4,6 +4,7 @@
 #include "settings_window/newsletter_signup.h"
 #include "settings_window/settings_rules.h"
 #include "settings_window/settings_widgets.h"
+#include "settings_window/update_checker.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/return_to_main_window.h"
 #include "ui_common/style_sheet.h"
@@ -53,6 +54,8 @@ SettingsPage::SettingsPage(SettingsServices services, const host::WindowSpec& de
             std::make_unique<NewsletterSignup>(*m_services.http, m_services.newsletterBaseUrl);
     }
 
+    startVoiceGuide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(14);
@@ -78,11 +81,22 @@ SettingsPage::SettingsPage(SettingsServices services, const host::WindowSpec& de
 
     // Until the document is loaded the controls show the defaults.
     render();
-    m_controller->start([this](bool) { m_controller->setStatus(QString()); });
+    m_controller->start([this](bool loaded) {
+        // Without the document's place the window keeps its defaults and goes no further.
+        if (!loaded) return;
+        m_updates->writeInitialStatus();
+        // The voice rules need the pack's state: the start waits for it.
+        requestPackStatus([this]() {
+            m_controller->setStatus(QString());
+            m_updates->startAutomaticCheckIfDue();
+        });
+    });
 }
 
 SettingsPage::~SettingsPage() {
     if (m_colorStatusTimer) m_services.scheduler.cancel(m_colorStatusTimer);
+    if (m_stopWatchingVoices) m_stopWatchingVoices();
+    if (m_voice) m_voice->stopVoiceGuidance();
 }
 
 QWidget* SettingsPage::buildHeader() {
@@ -226,9 +240,12 @@ void SettingsPage::render() {
     m_manualBreakThreshold->showValue(p.manualBreakStartThresholdMinutes);
     m_strictMode->setChecked(p.strictMode);
     m_motivation->setChecked(p.breakMotivationEnabled);
+    m_updateAutoCheck->setChecked(p.updateAutoCheckEnabled);
 
     m_sound->setCurrentIndex(
         std::max(0, m_sound->findData(QString::fromStdString(p.breakReminderSound))));
+    m_customSoundDataUrl = QString::fromStdString(p.breakReminderCustomSoundDataUrl);
+    m_customSoundFileName = QString::fromStdString(p.breakReminderCustomSoundFileName);
     const int volume = std::clamp(p.breakReminderVolumePercent, 0, 100);
     m_volumeRange->setValue(volume);
     m_volume->showValue(volume);
@@ -240,9 +257,15 @@ void SettingsPage::render() {
     refreshHexLabels();
     applyTheme(dark);
 
+    renderVoicePanel(p);
     runReminderRules();
+    if (!m_pendingCustomNote.isEmpty()) {
+        ui::setAnnouncedText(m_customSoundStatus, m_pendingCustomNote);
+        m_pendingCustomNote.clear();
+    }
     runEarlyBreakRules();
     runPersonalizationRules();
+    m_updates->runPanelRules();
     m_rendering = false;
 }
 
@@ -286,8 +309,22 @@ model::Json SettingsPage::collect() {
         {"manualBreakStartThresholdMinutes", number(m_manualBreakThreshold)},
         {"strictMode", m_strictMode->isChecked()},
         {"breakMotivationEnabled", m_motivation->isChecked()},
+        {"updateAutoCheckEnabled", m_updateAutoCheck->isChecked()},
         {"breakReminderSound", m_sound->currentData().toString().toStdString()},
         {"breakReminderVolumePercent", number(m_volume)},
+        {"breakReminderCustomSoundDataUrl", m_customSoundDataUrl.trimmed().toStdString()},
+        {"breakReminderCustomSoundFileName",
+         m_customSoundFileName.trimmed().left(160).toStdString()},
+        {"voiceGuidanceEnabled", m_voiceEnabled->isChecked()},
+        {"voiceGuidanceEngine", chosenEngine()},
+        {"voiceGuidanceOfflineVoicePack",
+         offlineVoicePack(m_voicePack->currentData().toString().toStdString())},
+        {"voiceGuidanceAutoReadBreakIntro", m_voiceAutoRead->isChecked()},
+        {"voiceGuidancePreferredVoiceUri",
+         m_voiceChoiceBox->currentData().toString().trimmed().toStdString()},
+        {"voiceGuidancePreferredGender", chosenStyle()},
+        {"voiceGuidanceRatePercent", number(m_voiceRate)},
+        {"voiceGuidanceVolumePercent", number(m_voiceVolume)},
         {"appTheme", m_darkTheme->isChecked() ? "dark" : "light"},
         {"timerTextColor", m_timerColor->colorName().toStdString()},
         {"compactTimerTextColor", m_compactColor->colorName().toStdString()},

@@ -4,8 +4,11 @@
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
 #include "host/http_client.h"
+#include "host/links.h"
 #include "host/window_system.h"
+#include "guidance/voice_guide.h"
 #include "settings_window/reminder_schedule_editor.h"
+#include "settings_window/voice_panel_rules.h"
 #include "settings_window/settings_controller.h"
 
 #include <QWidget>
@@ -27,8 +30,10 @@ class TabController;
 namespace quorvel::settings_window {
 
 class ColorSwatch;
+class CustomSoundImport;
 class NewsletterSignup;
 class NumberField;
+class UpdateChecker;
 
 // What the settings window works with.
 struct SettingsServices {
@@ -39,6 +44,13 @@ struct SettingsServices {
     host::Scheduler& scheduler;
     host::HttpClient* http = nullptr;
     QString newsletterBaseUrl;
+    host::UrlOpener* opener = nullptr;
+    QString vendorBaseUrl;
+    QString runningVersion;
+    // The system's speech voices (shared) and a clip player of this window's own; without them
+    // voice guidance reads as unavailable here.
+    guidance::SpeechService* speech = nullptr;
+    std::function<std::unique_ptr<guidance::ClipPlayer>()> makeClipPlayer;
 };
 
 // The settings window's page ("settings.html"): a tab strip over the General, Sound, Layout &
@@ -61,6 +73,8 @@ public:
     // The tab shown: "general", "sound", "layout" or "account".
     QString activeTab() const { return m_activeTab; }
     void showTab(const QString& key);
+    // What the custom sound's file chooser hands over: the chosen file.
+    void importCustomSound(const QString& path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +89,27 @@ private:
     void buildSoundTab(QVBoxLayout* content);
     void buildLayoutTab(QVBoxLayout* content);
     void buildAccountTab(QVBoxLayout* content);
+    void buildUpdatePanel(QVBoxLayout* content);
+    void renderUpdatePanel();
+    void buildCustomSoundRows(QVBoxLayout* content);
+    void buildVoicePanel(QVBoxLayout* content);
+    void buildVoicePackRows(QVBoxLayout* content);
+    void startVoiceGuide();
+
+    // Custom reminder sound.
+    void chooseCustomSound();
+    void removeCustomSound();
+    // Voice guidance.
+    void renderVoicePanel(const model::Preferences& preferences);
+    void rebuildVoiceChoice(const QString& wantedUri, const std::string& style);
+    void runVoiceRules();
+    void requestPackStatus(std::function<void()> then = {});
+    void downloadVoicePack();
+    void openVoicePackFolder();
+    void previewVoice();
+    void onSystemVoicesChanged();
+    std::string chosenEngine() const;
+    std::string chosenStyle() const;
 
     // The render step: every control from the controller's preferences.
     void render();
@@ -100,6 +135,20 @@ private:
     ReminderScheduleEditor m_schedule;
     ReminderSchedule m_lastSchedule;
     std::unique_ptr<NewsletterSignup> m_newsletter;
+    UpdateChecker* m_updates = nullptr;
+    CustomSoundImport* m_import = nullptr;
+    // The custom sound the window holds (from the preferences at each render, or just imported).
+    QString m_customSoundDataUrl;
+    QString m_customSoundFileName;
+    // A note that shows once the save of an import or removal has redrawn the controls.
+    QString m_pendingCustomNote;
+    // Voice guidance.
+    std::unique_ptr<guidance::ClipPlayer> m_clipPlayer;
+    std::unique_ptr<guidance::VoiceGuide> m_voice;
+    std::function<void()> m_stopWatchingVoices;
+    std::vector<guidance::VoiceDescription> m_voices;
+    VoiceChoice m_voiceChoice;
+    PackState m_pack;
     bool m_dark = false;
     bool m_rendering = false;
     QString m_activeTab;
@@ -125,6 +174,12 @@ private:
     QLabel* m_bypassNote = nullptr;
     QPushButton* m_resetBypass = nullptr;
     QPushButton* m_replayOnboarding = nullptr;
+    QLabel* m_updateVersion = nullptr;
+    QCheckBox* m_updateAutoCheck = nullptr;
+    QPushButton* m_checkUpdates = nullptr;
+    QPushButton* m_downloadUpdate = nullptr;
+    QPushButton* m_skipUpdate = nullptr;
+    QLabel* m_updateStatus = nullptr;
 
     // Sound.
     QComboBox* m_sound = nullptr;
@@ -132,6 +187,29 @@ private:
     NumberField* m_volume = nullptr;
     QPushButton* m_preview = nullptr;
     QLabel* m_customSoundStatus = nullptr;
+    QPushButton* m_customSoundFile = nullptr;
+    QPushButton* m_clearCustomSound = nullptr;
+    QCheckBox* m_voiceEnabled = nullptr;
+    QCheckBox* m_voiceAutoRead = nullptr;
+    QComboBox* m_voiceEngine = nullptr;
+    QComboBox* m_voicePack = nullptr;
+    QWidget* m_voicePackRow = nullptr;
+    QPushButton* m_previewOfflineVoice = nullptr;
+    QPushButton* m_downloadPack = nullptr;
+    QPushButton* m_openPackFolder = nullptr;
+    QPushButton* m_refreshPack = nullptr;
+    QLabel* m_packStatus = nullptr;
+    QWidget* m_packActions = nullptr;
+    QComboBox* m_voiceStyle = nullptr;
+    QWidget* m_voiceStyleRow = nullptr;
+    QComboBox* m_voiceChoiceBox = nullptr;
+    QWidget* m_voiceRow = nullptr;
+    QPushButton* m_previewSystemVoice = nullptr;
+    QLabel* m_testPhrase = nullptr;
+    NumberField* m_voiceRate = nullptr;
+    NumberField* m_voiceVolume = nullptr;
+    QPushButton* m_calmPreset = nullptr;
+    QLabel* m_voiceStatus = nullptr;
 
     // Layout & Color.
     QCheckBox* m_darkTheme = nullptr;

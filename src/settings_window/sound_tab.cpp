@@ -1,11 +1,15 @@
-// The Sound tab: the reminder sound, its volume and the preview.
+// The Sound tab: the reminder sound with the custom sound import, its volume, the preview and
+// the voice guidance group.
+#include "settings_window/custom_sound_import.h"
 #include "settings_window/settings_page.h"
 #include "settings_window/settings_widgets.h"
 #include "ui_common/widget_kit.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -32,6 +36,7 @@ void SettingsPage::buildSoundTab(QVBoxLayout* content) {
         host, QStringLiteral("Reminder sound"), m_sound,
         new HelpMarker(QStringLiteral("the tone of the upcoming-break reminder"),
                        QStringLiteral("Chooses the tone used for the upcoming-break reminder."))));
+    buildCustomSoundRows(content);
 
     auto* volumeControls = new QWidget;
     auto* volumeLayout = new QHBoxLayout(volumeControls);
@@ -66,9 +71,7 @@ void SettingsPage::buildSoundTab(QVBoxLayout* content) {
     previewLayout->addStretch(1);
     content->addWidget(previewRow);
 
-    m_customSoundStatus = makeNote(host, "break-reminder-custom-status",
-                                   QStringLiteral("No custom reminder sound uploaded."));
-    content->addWidget(m_customSoundStatus);
+    buildVoicePanel(content);
 
     // The slider and the number follow each other while either moves; the change is applied when
     // either commits it.
@@ -97,11 +100,75 @@ void SettingsPage::buildSoundTab(QVBoxLayout* content) {
     connect(m_preview, &QPushButton::clicked, this, &SettingsPage::previewSound);
 }
 
+void SettingsPage::buildCustomSoundRows(QVBoxLayout* content) {
+    QWidget* host = content->parentWidget();
+    auto* controls = new QWidget;
+    auto* layout = new QHBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_customSoundFile = ui::makeButton(controls, "break-reminder-custom-file-input",
+                                       QStringLiteral("Choose audio file..."), "btn-secondary");
+    m_customSoundFile->setAccessibleName(QStringLiteral("Custom reminder sound"));
+    m_clearCustomSound = ui::makeButton(controls, "break-reminder-clear-custom-btn",
+                                        QStringLiteral("Remove custom sound"), "btn-secondary");
+    layout->addWidget(m_customSoundFile);
+    layout->addWidget(m_clearCustomSound);
+    content->addWidget(settingRow(
+        host, QStringLiteral("Custom reminder sound"), controls,
+        new HelpMarker(QStringLiteral("use your own short audio file"),
+                       QStringLiteral("Upload a short local file. Limits: 2 MB max and 20 seconds "
+                                      "max."))));
+    m_customSoundStatus = makeNote(host, "break-reminder-custom-status",
+                                   QStringLiteral("No custom reminder sound uploaded."));
+    content->addWidget(m_customSoundStatus);
+
+    m_import = new CustomSoundImport(m_services.scheduler, {}, this);
+    connect(m_customSoundFile, &QPushButton::clicked, this, &SettingsPage::chooseCustomSound);
+    connect(m_clearCustomSound, &QPushButton::clicked, this, &SettingsPage::removeCustomSound);
+}
+
+void SettingsPage::chooseCustomSound() {
+    auto* dialog = new QFileDialog(this, QStringLiteral("Choose a reminder sound"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({QStringLiteral("Audio files (*.mp3 *.wav *.ogg *.oga *.m4a *.aac)"),
+                            QStringLiteral("All files (*)")});
+    connect(dialog, &QFileDialog::fileSelected, this, &SettingsPage::importCustomSound);
+    dialog->open();
+}
+
+void SettingsPage::importCustomSound(const QString& path) {
+    if (path.isEmpty()) return;
+    const QString mediaType = QMimeDatabase().mimeTypeForFile(path).name();
+    m_import->import(path, mediaType, [this](host::Result<ImportedSound> imported) {
+        if (!imported) {
+            ui::setAnnouncedText(m_customSoundStatus, uploadFailedNote(imported.error));
+            return;
+        }
+        m_customSoundDataUrl = imported.value->dataUrl;
+        m_customSoundFileName = imported.value->fileName;
+        m_sound->setCurrentIndex(m_sound->findData(QStringLiteral("custom")));
+        runReminderRules();
+        m_pendingCustomNote = importedSoundNote(*imported.value);
+        applyControls();
+    });
+}
+
+void SettingsPage::removeCustomSound() {
+    m_customSoundDataUrl.clear();
+    m_customSoundFileName.clear();
+    if (m_sound->currentData().toString() == QLatin1String("custom")) {
+        m_sound->setCurrentIndex(m_sound->findData(QStringLiteral("double-ping")));
+    }
+    runReminderRules();
+    m_pendingCustomNote = QStringLiteral("Custom reminder sound removed.");
+    applyControls();
+}
+
 void SettingsPage::refreshCustomSoundNote() {
-    const model::Preferences& p = m_controller->preferences();
     QString note = QStringLiteral("No custom reminder sound uploaded.");
-    if (!p.breakReminderCustomSoundDataUrl.empty()) {
-        const QString name = QString::fromStdString(p.breakReminderCustomSoundFileName).trimmed();
+    if (!m_customSoundDataUrl.isEmpty()) {
+        const QString name = m_customSoundFileName.trimmed();
         note = QStringLiteral("Loaded: ") +
                (name.isEmpty() ? QStringLiteral("custom reminder sound") : name);
     }
@@ -109,7 +176,8 @@ void SettingsPage::refreshCustomSoundNote() {
 }
 
 void SettingsPage::previewSound() {
-    const model::Preferences current = model::mergePreferences(m_controller->preferences(), collect());
+    const model::Preferences current =
+        model::mergePreferences(m_controller->preferences(), collect());
     if (current.breakReminderSound == "custom" && current.breakReminderCustomSoundDataUrl.empty()) {
         ui::setAnnouncedText(
             m_customSoundStatus,

@@ -54,8 +54,8 @@ e2e_wait_for 10 e2e_state_is 'd["preferences"]["sittingIntervalMinutes"]' 30 \
 e2e_wait_for 10 e2e_state_is 'd["preferences"]["appTheme"]' dark \
   || fail "state.json does not hold the theme"
 
-# The next start shows both.
-kill -TERM "$APP_PID"; wait "$APP_PID" || true
+# The next start shows both. Ending with the settings window open is a clean exit.
+kill -TERM "$APP_PID"; e2e_expect_exit
 e2e_launch "$APP" app2.log
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window after the restart"
 e2e_ui center 'Start day (30 minutes)' 10 >/dev/null || fail "the interval did not survive a restart"
@@ -75,5 +75,5 @@ e2e_ui press 'Start day (0.1 minutes)' 10 || fail "the main window did not take 
 e2e_wait_for 30 e2e_state_is 'd["session"]["lastKnownState"]' break || fail "no break"
 settings_gone() { [ -z "$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null)" ]; }
 e2e_wait_for 10 settings_gone || fail "the settings window stayed open in a strict break"
-kill -TERM "$APP_PID"; wait "$APP_PID" || true
+kill -TERM "$APP_PID"; e2e_expect_exit
 echo "settings: ok"

@@ -203,6 +203,29 @@ TEST_F(HttpClientTest, TooManyRedirectsIsAnError) {
     EXPECT_FALSE(response->error.isEmpty());
 }
 
+TEST_F(HttpClientTest, HeadersOnlyStopsAtTheLastResponseWithoutItsBody) {
+    // A large installer behind a redirect: only its status and address are wanted.
+    server.setResponse("/latest", CannedResponse::redirect(302, "/files/big.bin"));
+    server.setResponse("/files/big.bin", CannedResponse{200, {}, QByteArray(8 << 20, 'x')});
+    HttpRequest request = get(QStringLiteral("/latest"));
+    request.headersOnly = true;
+    const auto response = sendAndWait(std::move(request));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 200);
+    EXPECT_TRUE(response->error.isEmpty());
+    EXPECT_TRUE(response->body.isEmpty());
+    EXPECT_TRUE(response->finalUrl.path().endsWith(QStringLiteral("/files/big.bin")));
+    EXPECT_TRUE(waitUntil([&] { return server.closedConnections() > 0; }))
+        << "the transfer is dropped once the headers are in";
+
+    server.setResponse("/missing", CannedResponse{404, {}, QByteArray("gone")});
+    HttpRequest missing = get(QStringLiteral("/missing"));
+    missing.headersOnly = true;
+    const auto refused = sendAndWait(std::move(missing));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 404);
+}
+
 TEST_F(HttpClientTest, AbortedAtOnceNeverAnswersNorReachesTheServer) {
     server.setResponse("/first", kHello);
     server.setResponse("/second", kHello);

@@ -1,6 +1,4 @@
-#include "settings_fixture.h"
-#include "settings_window/settings_page.h"
-#include "settings_window/settings_widgets.h"
+#include "settings_page_fixture.h"
 #include "support/loopback_http_server.h"
 #include "ui_common/class_flag.h"
 
@@ -19,47 +17,6 @@ using namespace quorvel::settings_window;
 using namespace quorvel::testing;
 
 namespace {
-
-struct PageTest : SettingsTest {
-    host::QtHttpClient http;
-    std::unique_ptr<SettingsPage> page;
-
-    void open(const QString& newsletterBase = {}) {
-        host::WindowSpec def;
-        def.label = QStringLiteral("settings");
-        page = std::make_unique<SettingsPage>(
-            SettingsServices{.windows = windowSystem,
-                             .bridge = client(),
-                             .bus = &bus,
-                             .clock = clock,
-                             .scheduler = clock,
-                             .http = &http,
-                             .newsletterBaseUrl = newsletterBase},
-            def);
-        page->resize(600, 820);
-        settle();
-    }
-    template <typename T>
-    T* find(const char* id) {
-        T* widget = page->findChild<T*>(QString::fromLatin1(id));
-        EXPECT_NE(widget, nullptr) << id;
-        return widget;
-    }
-    QString text(const char* id) { return find<QLabel>(id)->text(); }
-    // Lays the page out at its current size (a page that is not shown is not laid out by itself).
-    void relayout() {
-        page->layout()->setGeometry(page->rect());
-        auto* card = find<QWidget>("settings-card");
-        card->layout()->setGeometry(card->rect());
-    }
-    // Types into a number field and leaves it, as a user does.
-    void commit(const char* id, const QString& value) {
-        auto* field = find<NumberField>(id);
-        field->setText(value);
-        emit field->editingFinished();
-        settle();
-    }
-};
 
 TEST_F(PageTest, OpensOnGeneralWithTheStoredValuesAndFixedHeightPanels) {
     writeState(R"({"preferences": {"sittingIntervalMinutes": 45, "strictMode": true},
