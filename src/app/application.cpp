@@ -7,6 +7,7 @@
 #include "info_window/info_page.h"
 #include "main_window/break_overlay_page.h"
 #include "main_window/main_window.h"
+#include "main_window/onboarding_wizard.h"
 #include "settings_window/settings_page.h"
 #include "stats_window/stats_page.h"
 
@@ -87,7 +88,14 @@ void Application::registerPages() {
         return new stats_window::StatsPage(*m_windows, def);
     });
     m_windows->registerPage(QStringLiteral("legal.html"), [this](const host::WindowSpec& def) {
-        return new info_window::InfoPage(*m_windows, def);
+        return new info_window::InfoPage(
+            {.windows = *m_windows,
+             .bridge = host::BridgeClient(m_bridge.get(), def.label),
+             .bus = m_bus.get(),
+             .clock = m_clock,
+             .opener = &m_urlOpener,
+             .vendorBaseUrl = QStringLiteral(QUORVEL_VENDOR_BASE_URL_STRING)},
+            def);
     });
 }
 
@@ -181,10 +189,13 @@ bool Application::start() {
             voiceRow->render();
         });
 
+    auto* wizard = new main_window::OnboardingWizard(m_mainWindow, onboardingSession());
+
     session::SessionEngine::Ports ports;
     ports.view = m_mainWindow;
     ports.routines = m_routines.get();
     ports.voice = m_breakVoice.get();
+    ports.onboarding = wizard;
     ports.windows = m_windowManager.get();
     ports.tones = &m_tones;
     ports.motivation = &m_motivation;
@@ -242,6 +253,26 @@ void Application::startVoiceGuidance() {
                       std::move(done), this);
     };
     m_voiceGuide = std::make_unique<guidance::VoiceGuide>(std::move(services));
+}
+
+main_window::OnboardingWizard::Session Application::onboardingSession() {
+    main_window::OnboardingWizard::Session session;
+    session.preferences = [this]() -> const model::Preferences& {
+        return m_engine->preferences();
+    };
+    session.completed = [this]() { return m_engine->premiumOnboardingCompleted(); };
+    session.voiceAvailable = [this](const std::string& engine) {
+        return m_voiceGuide->isVoiceGuidanceSupported(engine);
+    };
+    session.finish = [this](std::optional<model::Preferences> chosen) {
+        m_engine->finishOnboarding(std::move(chosen));
+    };
+    session.quitConfirmationOpen = [this]() { return m_mainWindow->isQuitConfirmationOpen(); };
+    // The setup needs the full window; the compact timer is too small for it.
+    session.beforeOpen = [this]() {
+        if (m_engine->isCompactMode() && !m_engine->isBreak()) m_windowManager->leaveCompactMode();
+    };
+    return session;
 }
 
 main_window::BreakVoice::Session Application::breakVoiceSession() {

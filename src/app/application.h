@@ -14,6 +14,7 @@
 #include "host/qt_window_system.h"
 #include "host/single_instance.h"
 #include "main_window/main_window.h"
+#include "main_window/onboarding_wizard.h"
 #include "main_window/window_manager.h"
 #include "session/session_engine.h"
 #include "ui_common/focus_ring.h"
@@ -47,6 +48,7 @@ private:
     void endFromOutside(const char* why);
     void startVoiceGuidance();
     main_window::BreakVoice::Session breakVoiceSession();
+    main_window::OnboardingWizard::Session onboardingSession();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     host::SystemClock m_clock;

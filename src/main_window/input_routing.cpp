@@ -200,8 +200,8 @@ void MainWindow::queueFocusCheck() {
 
 void MainWindow::ensureKeyboardFocus() {
     m_focusCheckQueued = false;
-    // The open dialog keeps the focus inside itself.
-    if (isQuitConfirmationOpen()) return;
+    // An open dialog (the quit question, the quick setup) keeps the focus inside itself.
+    if (isQuitConfirmationOpen() || ui::hasClassFlag(this, "dialog-open")) return;
     QWidget* current = focusWidget();
     const bool usable = current && current != this && current->isVisible() &&
                         current->isEnabled() && (current->focusPolicy() & Qt::TabFocus);

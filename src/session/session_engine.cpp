@@ -527,7 +527,23 @@ void SessionEngine::saveOnExternalTermination(std::function<void()> done) {
 // ---- other events ----------------------------------------------------------------------------
 
 void SessionEngine::onPreferencesUpdated(const Json& payload) {
-    m_preferences = model::normalizePreferences(payload, model::Preferences{});
+    adoptPreferences(model::normalizePreferences(payload, model::Preferences{}));
+    if (m_bus) {
+        const Json forwarded = model::toJson(m_preferences);
+        if (!m_bus->emitTo(QStringLiteral("legal"), QStringLiteral("preferences-updated"), forwarded)) {
+            qCDebug(lcLegal) << "preferences-updated emit skipped";
+        }
+        if (!m_bus->emitTo(QStringLiteral("stats"), QStringLiteral("preferences-updated"), forwarded)) {
+            qCDebug(lcStats) << "preferences-updated emit skipped";
+        }
+    }
+    refreshView();
+    if (m_ports.onboarding && m_ports.onboarding->isOpen()) m_ports.onboarding->refreshStatus();
+    saveState();
+}
+
+void SessionEngine::adoptPreferences(model::Preferences preferences) {
+    m_preferences = std::move(preferences);
     if (!m_preferences.breakReminderEnabled) m_reminders->clearText();
     if (!m_preferences.voiceGuidanceEnabled && m_ports.voice) m_ports.voice->stop();
     if (m_preferences.strictMode) {
@@ -544,18 +560,6 @@ void SessionEngine::onPreferencesUpdated(const Json& payload) {
     } else {
         m_reminders->prune(m_remainingSeconds, model::reminderLeadSeconds(m_preferences));
     }
-    if (m_bus) {
-        const Json forwarded = model::toJson(m_preferences);
-        if (!m_bus->emitTo(QStringLiteral("legal"), QStringLiteral("preferences-updated"), forwarded)) {
-            qCDebug(lcLegal) << "preferences-updated emit skipped";
-        }
-        if (!m_bus->emitTo(QStringLiteral("stats"), QStringLiteral("preferences-updated"), forwarded)) {
-            qCDebug(lcStats) << "preferences-updated emit skipped";
-        }
-    }
-    refreshView();
-    if (m_ports.onboarding && m_ports.onboarding->isOpen()) m_ports.onboarding->refreshStatus();
-    saveState();
 }
 
 void SessionEngine::onPremiumOnboardingRequested() {
@@ -563,8 +567,10 @@ void SessionEngine::onPremiumOnboardingRequested() {
     if (m_ports.onboarding) m_ports.onboarding->open(true);
 }
 
-void SessionEngine::onOnboardingClosed(bool completed) {
-    if (completed) m_premiumOnboardingCompleted = true;
+void SessionEngine::finishOnboarding(std::optional<model::Preferences> chosen) {
+    // The wizard's choices reach the other windows through the state document; no event is sent.
+    if (chosen) adoptPreferences(model::normalizePreferences(std::move(*chosen), model::Preferences{}));
+    m_premiumOnboardingCompleted = true;
     refreshView();
     saveState();
 }

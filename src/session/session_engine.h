@@ -94,8 +94,9 @@ public:
     // Ending from outside (signal, desktop session end): saves the snapshot as it stands (a
     // running break is recorded as force-quit) and calls `done` once the save has finished.
     void saveOnExternalTermination(std::function<void()> done);
-    // The onboarding wizard closed.
-    void onOnboardingClosed(bool completed);
+    // The onboarding wizard closed: with the preferences it built (saved), or skipped (none).
+    // Either way onboarding counts as done from now on.
+    void finishOnboarding(std::optional<model::Preferences> chosen);
 
     // The document as it would be saved now.
     model::StateDocument buildSnapshot() const;
@@ -151,6 +152,8 @@ signals:
     void quitDeclined(const QString& source);
 
 private:
+    // Takes new preferences and brings the running session in line with them.
+    void adoptPreferences(model::Preferences preferences);
     std::int64_t elapsedSeconds();
     std::int64_t sittingSeconds() const;
     std::int64_t enforcedMinimumSeconds() const;

@@ -48,8 +48,9 @@ public:
         std::function<void(const QString& path, std::function<void(host::Result<double>)>)>;
     using Done = std::function<void(host::Result<ImportedSound>)>;
 
-    // `reader` empty: the duration comes from the platform's audio decoder, which reads the file
-    // away from the UI thread and is released as soon as it answered, failed or timed out.
+    // `reader` empty: the duration comes from the platform's audio decoder over the file's bytes
+    // (at most 2 MiB, read at once), which decodes away from the UI thread and is released as
+    // soon as it answered, failed or timed out.
     explicit CustomSoundImport(host::Scheduler& scheduler, DurationReader reader = {},
                                QObject* parent = nullptr);
     ~CustomSoundImport() override;

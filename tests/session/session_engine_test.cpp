@@ -399,10 +399,35 @@ TEST_F(EngineTest, FirstRunOpensTheWizardWhichBlocksStartDay) {
     engine->startDay();
     EXPECT_FALSE(engine->hasStartedDay());
     onboarding.openNow = false;
-    engine->onOnboardingClosed(true);
+    engine->finishOnboarding(std::nullopt);
     engine->startDay();
     EXPECT_TRUE(engine->hasStartedDay());
     EXPECT_EQ(readState()["session"]["premiumOnboardingCompleted"], true);
+}
+
+TEST_F(EngineTest, FinishedSetupAdoptsAndSavesItsPreferencesWithoutSendingThem) {
+    startEngine();
+    model::Preferences chosen;
+    chosen.strictMode = true;
+    chosen.breakReminderSound = "bell";
+    chosen.breakReminderVolumePercent = 250;  // normalised on the way in
+    int sent = 0;
+    QObject context;
+    windowSystem.addExisting([] {
+        host::WindowSpec stats;
+        stats.label = QStringLiteral("stats");
+        return stats;
+    }());
+    bus.listen(QStringLiteral("stats"), QStringLiteral("preferences-updated"), &context,
+               [&sent](const model::Json&) { ++sent; });
+    engine->finishOnboarding(chosen);
+    EXPECT_TRUE(engine->preferences().strictMode);
+    EXPECT_EQ(engine->preferences().breakReminderVolumePercent, 100);
+    const auto doc = readState();
+    EXPECT_EQ(doc["preferences"]["breakReminderSound"], "bell");
+    EXPECT_EQ(doc["preferences"]["strictMode"], true);
+    EXPECT_EQ(doc["session"]["premiumOnboardingCompleted"], true);
+    EXPECT_EQ(sent, 0) << "the other windows read the document";
 }
 
 }  // namespace

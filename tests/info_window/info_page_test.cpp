@@ -1,0 +1,347 @@
+// The information window's page over its surroundings: a temporary data folder with the real
+// bridge and file store, a virtual clock, a fake window system with the main and legal windows,
+// the real event bus and a recording link opener.
+
+#include "info_window/info_page.h"
+#include "host/command_bridge.h"
+#include "host/event_bus.h"
+#include "host/host_commands.h"
+#include "host/logging.h"
+#include "info_window/info_rules.h"
+#include "support/fake_window_system.h"
+#include "support/routine_fakes.h"
+#include "support/temp_env.h"
+#include "support/virtual_time.h"
+#include "ui_common/class_flag.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <memory>
+
+using namespace quorvel;
+using namespace quorvel::info_window;
+using namespace quorvel::testing;
+
+namespace {
+
+const QString kLegal = QStringLiteral("legal");
+
+class InfoPageTest : public ::testing::Test {
+protected:
+    TempEnv env;
+    VirtualTime clock{1'766'048'400'000};
+    FakeWindowSystem windowSystem;
+    host::CommandBridge bridge;
+    host::EventBus bus{&windowSystem};
+    RecordingOpener opener;
+    std::unique_ptr<InfoPage> page;
+
+    void SetUp() override {
+        host::ExitControl exit;
+        exit.requestEventLoopExit = []() { return true; };
+        host::registerHostCommands(bridge, exit);
+        for (const QString& label : {QStringLiteral("main"), kLegal}) {
+            host::WindowSpec def;
+            def.label = label;
+            windowSystem.addExisting(def);
+        }
+    }
+
+    // The page goes before the stand-ins it talks to.
+    void TearDown() override { page.reset(); }
+
+    // Creates the page as the main window does, without waiting for the stored document.
+    void create(const QString& fragment, const QString& query = {},
+                const QString& vendorBase = {}) {
+        host::WindowSpec def;
+        def.label = kLegal;
+        def.title = QStringLiteral("Quorvel Legal");
+        def.page = QStringLiteral("legal.html");
+        def.query = query;
+        def.fragment = fragment;
+        page =
+            std::make_unique<InfoPage>(InfoServices{.windows = windowSystem,
+                                                    .bridge = host::BridgeClient(&bridge, kLegal),
+                                                    .bus = &bus,
+                                                    .clock = clock,
+                                                    .opener = &opener,
+                                                    .vendorBaseUrl = vendorBase},
+                                       def);
+        page->resize(640, 720);
+    }
+
+    void open(const QString& fragment, const QString& query = {}, const QString& vendorBase = {}) {
+        create(fragment, query, vendorBase);
+        settle();
+    }
+
+    void writeState(const std::string& text) {
+        QDir().mkpath(QFileInfo(env.statePath()).path());
+        QFile f(env.statePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(text));
+    }
+
+    void sendToLegal(const char* event, const Json& payload) {
+        ASSERT_TRUE(bus.emitTo(kLegal, QString::fromLatin1(event), payload).ok);
+    }
+
+    // Runs queued events until every bridge request has been answered; no real time passes.
+    void settle() {
+        for (int i = 0; i < 100000 && (bridge.pendingRequests() > 0 || i < 10); ++i) {
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(bridge.pendingRequests(), 0);
+    }
+
+    template <typename T>
+    T* find(const QString& id) {
+        T* widget = page->findChild<T*>(id);
+        EXPECT_NE(widget, nullptr) << id.toStdString();
+        return widget;
+    }
+    QPushButton* button(const char* id) { return find<QPushButton>(QString::fromLatin1(id)); }
+
+    // The keys of the panels that are not hidden, in tab order.
+    QStringList visibleSections() {
+        QStringList keys;
+        for (const Section& section : kSections) {
+            const QString key = QString::fromLatin1(section.key);
+            if (!find<QScrollArea>(QStringLiteral("legal-panel-") + key)->isHidden()) keys << key;
+        }
+        return keys;
+    }
+
+    // The heading of the one panel in view.
+    QString shownHeading() {
+        const QStringList keys = visibleSections();
+        EXPECT_EQ(keys.size(), 1) << keys.join(u',').toStdString();
+        if (keys.size() != 1) return {};
+        return find<QLabel>(QStringLiteral("legal-heading-") + keys.front())->text();
+    }
+
+    QStringList activeTabs() {
+        QStringList keys;
+        for (const Section& section : kSections) {
+            const QString key = QString::fromLatin1(section.key);
+            if (ui::hasClassFlag(find<QPushButton>(QStringLiteral("legal-tab-") + key),
+                                 "is-active")) {
+                keys << key;
+            }
+        }
+        return keys;
+    }
+
+    bool pageIsDark() {
+        const bool dark = ui::hasClassFlag(page.get(), "theme-dark");
+        EXPECT_NE(dark, ui::hasClassFlag(page.get(), "theme-light"));
+        EXPECT_EQ(dark, page->isDark());
+        return dark;
+    }
+};
+
+TEST_F(InfoPageTest, OpensAtTheSectionItsFragmentNames) {
+    struct Case {
+        const char* fragment;
+        const char* section;
+        const char* heading;
+    };
+    const Case cases[] = {
+        {"data", "data", "Data Storage"},       {"#terms ", "terms", "Terms of Use"},
+        {"contact", "contact", "Contact"},      {"", "about", "About This App"},
+        {"PRIVACY", "about", "About This App"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        open(QString::fromLatin1(c.fragment));
+        EXPECT_EQ(page->currentSection(), c.section);
+        EXPECT_EQ(shownHeading(), c.heading);
+        EXPECT_EQ(activeTabs(), QStringList{QString::fromLatin1(c.section)});
+        page.reset();
+    }
+}
+
+TEST_F(InfoPageTest, TheWindowCarriesItsTitleHeaderAndFooter) {
+    open(QStringLiteral("about"));
+    EXPECT_EQ(page->windowTitle(), "Quorvel Legal");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("legal-kicker"))->text(), "Quorvel");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("legal-title"))->text(), "Legal & Privacy");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("legal-note"))->text(),
+              "Core timer features work offline.");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("legal-terms-updated"))->text(),
+              "Last updated: February 22, 2026");
+    EXPECT_EQ(button("legal-back-to-main-btn")->text(), "Back to main");
+    const auto tabs = find<QWidget>(QStringLiteral("legal-tabs-nav"))->findChildren<QPushButton*>();
+    ASSERT_EQ(tabs.size(), static_cast<qsizetype>(kSections.size()));
+    for (std::size_t i = 0; i < kSections.size(); ++i) {
+        EXPECT_EQ(tabs[i]->text(), QString::fromUtf8(kSections[i].caption));
+    }
+}
+
+TEST_F(InfoPageTest, SectionEventsAndTabsSwitchTheSameWidgetsWithoutRebuilding) {
+    open(QStringLiteral("data"));
+    ASSERT_EQ(shownHeading(), "Data Storage");
+    const auto before = page->findChildren<QWidget*>();
+
+    sendToLegal("legal-open-section", Json{{"section", "faq"}});
+    settle();
+    EXPECT_EQ(page->currentSection(), "about");
+    EXPECT_EQ(shownHeading(), "About This App");
+
+    sendToLegal("legal-open-section", Json{{"section", "#privacy"}});
+    settle();
+    EXPECT_EQ(page->currentSection(), "privacy");
+    EXPECT_EQ(shownHeading(), "Privacy Summary");
+    EXPECT_EQ(activeTabs(), QStringList{QStringLiteral("privacy")});
+
+    button("legal-tab-terms")->click();
+    EXPECT_EQ(page->currentSection(), "terms");
+    EXPECT_EQ(shownHeading(), "Terms of Use");
+    EXPECT_EQ(activeTabs(), QStringList{QStringLiteral("terms")});
+
+    // A payload without a section shows the first one.
+    sendToLegal("legal-open-section", Json::object());
+    settle();
+    EXPECT_EQ(shownHeading(), "About This App");
+
+    // Only visibility changed: every widget is the one built when the window opened.
+    EXPECT_EQ(page->findChildren<QWidget*>(), before);
+}
+
+TEST_F(InfoPageTest, TheStoredThemeWinsOverTheAddressOnceRead) {
+    struct Case {
+        const char* query;
+        const char* stored;
+        bool darkAtOnce;
+        bool darkAfterLoad;
+    };
+    const Case cases[] = {
+        {"theme=dark", R"({"preferences": {"appTheme": "light"}})", true, false},
+        {"theme=light", R"({"preferences": {"appTheme": "dark"}})", false, true},
+        {"", R"({"preferences": {"appTheme": "dark"}})", false, true},
+        {"theme=dark", R"({"preferences": {"appTheme": "dark"}})", true, true},
+        {"theme=blue", R"({"preferences": {}})", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " " + c.stored);
+        writeState(c.stored);
+        create(QStringLiteral("about"), QString::fromLatin1(c.query));
+        EXPECT_EQ(pageIsDark(), c.darkAtOnce);
+        settle();
+        EXPECT_EQ(pageIsDark(), c.darkAfterLoad);
+        page.reset();
+    }
+}
+
+TEST_F(InfoPageTest, PreferencesFromTheMainWindowApplyTheirThemeAtOnce) {
+    writeState(R"({"preferences": {"appTheme": "light"}})");
+    open(QStringLiteral("about"), QStringLiteral("theme=light"));
+    ASSERT_FALSE(pageIsDark());
+
+    sendToLegal("preferences-updated", Json{{"appTheme", "dark"}, {"strictMode", false}});
+    settle();
+    EXPECT_TRUE(pageIsDark());
+
+    // Preferences that name no theme leave it as it is.
+    sendToLegal("preferences-updated", Json{{"strictMode", true}});
+    settle();
+    EXPECT_TRUE(pageIsDark());
+
+    sendToLegal("preferences-updated", Json{{"appTheme", "light"}});
+    settle();
+    EXPECT_FALSE(pageIsDark());
+}
+
+TEST_F(InfoPageTest, PreferencesSentWhileTheDocumentIsReadAreNotUndoneByIt) {
+    // The main window sends its preferences right after creating the window, before the
+    // window's own read of the document has come back.
+    writeState(R"({"preferences": {"appTheme": "light"}})");
+    create(QStringLiteral("about"), QStringLiteral("theme=light"));
+    sendToLegal("preferences-updated", Json{{"appTheme", "dark"}});
+    settle();
+    EXPECT_TRUE(pageIsDark());
+}
+
+TEST_F(InfoPageTest, WithoutAVendorAddressTheLinksAreDisabledAndSayWhy) {
+    open(QStringLiteral("contact"));
+    auto* note = find<QLabel>(QStringLiteral("legal-links-note"));
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), "Links to the vendor's pages are not configured in this build.");
+    for (const char* id : {"legal-contact-link", "legal-newsletter-link"}) {
+        QPushButton* link = button(id);
+        EXPECT_FALSE(link->isHidden()) << id;
+        EXPECT_FALSE(link->isEnabled()) << id;
+        QTest::mouseClick(link, Qt::LeftButton);
+    }
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(InfoPageTest, TheLinksOpenTheVendorPagesInTheBrowser) {
+    open(QStringLiteral("contact"), {}, QStringLiteral("https://vendor.example/"));
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("legal-links-note"))->isHidden());
+    EXPECT_EQ(button("legal-newsletter-link")->text(), "Subscribe free to the newsletter");
+    EXPECT_TRUE(find<QLabel>(QStringLiteral("legal-contact-reason"))
+                    ->text()
+                    .contains(QStringLiteral("\"Quorvel\"")));
+
+    button("legal-contact-link")->click();
+    button("legal-newsletter-link")->click();
+    EXPECT_EQ(opener.opened,
+              (QList<QUrl>{QUrl(QStringLiteral("https://vendor.example/contact")),
+                           QUrl(QStringLiteral("https://vendor.example/newsletter"))}));
+    EXPECT_EQ(page->currentSection(), "contact");
+}
+
+TEST_F(InfoPageTest, AFailingOpenerIsLoggedAndLeavesTheWindowAsItWas) {
+    open(QStringLiteral("contact"), QStringLiteral("theme=dark"),
+         QStringLiteral("https://vendor.example"));
+    opener.succeed = false;
+    const bool dark = pageIsDark();
+    const QStringList shown = visibleSections();
+    windowSystem.clearCalls();
+    host::LogCapture log;
+
+    struct Case {
+        const char* link;
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{"legal-contact-link", "[legal] failed to open contact link"},
+          Case{"legal-newsletter-link", "[legal] failed to open newsletter link"}}) {
+        button(c.link)->click();
+        settle();
+        EXPECT_EQ(log.count(QString::fromLatin1(c.line)), 1)
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(button(c.link)->isEnabled());
+    }
+    EXPECT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(page->currentSection(), "contact");
+    EXPECT_EQ(visibleSections(), shown);
+    EXPECT_EQ(pageIsDark(), dark);
+    EXPECT_TRUE(windowSystem.calls().isEmpty()) << windowSystem.calls().join(u',').toStdString();
+}
+
+TEST_F(InfoPageTest, BackToMainClosesThisWindowAndLogsUnderTheLegalTag) {
+    open(QStringLiteral("about"));
+    windowSystem.failNext(QStringLiteral("close:legal"));
+    host::LogCapture log;
+    button("legal-back-to-main-btn")->click();
+    settle();
+    EXPECT_TRUE(log.contains(QStringLiteral("[legal] close to main failed")))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(button("legal-back-to-main-btn")->isEnabled());
+
+    button("legal-back-to-main-btn")->click();
+    settle();
+    EXPECT_TRUE(windowSystem.calls().contains(QStringLiteral("close(legal)")))
+        << windowSystem.calls().join(u',').toStdString();
+}
+
+}  // namespace
