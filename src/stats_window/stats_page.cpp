@@ -1,0 +1,1 @@
+#include "stats_window/stats_page.h"
