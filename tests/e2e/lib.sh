@@ -21,7 +21,15 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # The app's own last words help more than the symptom.
+  local log
+  for log in "$E2E_TMP"/app*.log; do
+    [ -s "$log" ] && { echo "--- last lines of ${log##*/}:" >&2; tail -n 15 "$log" >&2; }
+  done
+  exit 1
+}
 
 # e2e_start_display [WIDTHxHEIGHT] [wm]: starts Xvfb on a free display and, with "wm", openbox.
 e2e_start_display() {
