@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/command_line.h"
+
 #include "host/app_identity.h"
 #include "host/host_commands.h"
 #include "host/logging.h"
@@ -15,6 +17,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QSessionManager>
+#include <cstdio>
 
 namespace quorvel::app {
 
@@ -85,7 +88,11 @@ void Application::registerPages() {
             def);
     });
     m_windows->registerPage(QStringLiteral("stats.html"), [this](const host::WindowSpec& def) {
-        return new stats_window::StatsPage(*m_windows, def);
+        return new stats_window::StatsPage({.windows = *m_windows,
+                                            .bridge = host::BridgeClient(m_bridge.get(), def.label),
+                                            .bus = m_bus.get(),
+                                            .clock = m_clock},
+                                           def);
     });
     m_windows->registerPage(QStringLiteral("legal.html"), [this](const host::WindowSpec& def) {
         return new info_window::InfoPage(
@@ -313,9 +320,22 @@ void Application::bringMainWindowForward() {
 }
 
 int run(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineOutcome command = parseCommandLine(arguments);
+    if (!command.run) {
+        std::fputs(command.output.toLocal8Bit().constData(), stdout);
+        std::fputs(command.error.toLocal8Bit().constData(), stderr);
+        return command.exitCode;
+    }
+    const PlatformChoice platform =
+        choosePlatform([](const char* name) { return qgetenv(name); });
+    if (!platform.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform.platform);
+
     QApplication qtApp(argc, argv);
     host::applyAppIdentity();
     host::installLogHandler();
+    if (!platform.logLine.isEmpty()) qCInfo(lcApp).noquote() << platform.logLine;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.png")));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     // The main window may close only through the quit procedure; closing an auxiliary window

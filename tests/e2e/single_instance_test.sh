@@ -35,6 +35,19 @@ kill -0 "$FIRST" 2>/dev/null || fail "first copy is gone"
 e2e_wait_window Quorvel 10 >/dev/null || fail "main window did not come back after the hand-over"
 [ "$(xdotool search --onlyvisible --name '^Quorvel$' | wc -l)" = 1 ] || fail "more than one Quorvel window"
 
+# Asking a second copy for its version answers at once and hands nothing over: the running copy
+# keeps its one window, unminimised or not.
+xdotool windowminimize --sync "$(xdotool search --onlyvisible --name '^Quorvel$' | tail -n1)"
+version=$(timeout 10 "$APP" --version) || fail "--version failed"
+[ "$version" = "Quorvel 0.5.1" ] || fail "--version said: $version"
+sleep 1
+[ -z "$(xdotool search --onlyvisible --name '^Quorvel$')" ] || fail "--version brought the window forward"
+rc=0; timeout 10 "$APP" --no-such-option 2>"$E2E_TMP/unknown.err" || rc=$?
+[ "$rc" = 2 ] || fail "an unknown option ended with $rc"
+grep -q "Unknown option 'no-such-option'" "$E2E_TMP/unknown.err" || fail "no message for an unknown option"
+"$APP" >"$E2E_TMP/third.log" 2>&1 || fail "a plain second launch failed"
+e2e_wait_window Quorvel 10 >/dev/null || fail "the hand-over did not bring the window back"
+
 # Closing the main window asks to quit; confirming ends the process with exit code 0.
 wmctrl -i -c "$(xdotool search --onlyvisible --name '^Quorvel$' | tail -n1)"
 e2e_ui press 'Yes, quit' 10 || fail "closing did not ask to quit"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What the command line asks for, and the platform the windows run on. Both are decided before
+// any window exists.
+namespace quorvel::app {
+
+struct CommandLineOutcome {
+    bool run = true;    // false: print and end with exitCode, nothing started
+    int exitCode = 0;
+    QString output;     // for standard output
+    QString error;      // for standard error
+};
+
+// `arguments` includes the program name first. --help and --version answer and end; an unknown
+// option ends with a message on standard error and exit code 2.
+CommandLineOutcome parseCommandLine(const QStringList& arguments);
+
+// The windows' platform plugin for the session: on a Wayland session with XWayland the X11
+// plugin (a Wayland client may not place an always-on-top timer in a corner or cover every
+// monitor itself); without XWayland the native plugin, placement best effort. A platform the user
+// chose with QT_QPA_PLATFORM is kept.
+struct PlatformChoice {
+    QByteArray platform;  // empty: leave Qt's own choice
+    QString logLine;      // said once at start-up; empty when there is nothing to say
+};
+PlatformChoice choosePlatform(const std::function<QByteArray(const char*)>& environment);
+
+}  // namespace quorvel::app

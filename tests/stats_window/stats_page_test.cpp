@@ -1,0 +1,123 @@
+#include "stats_window/stats_page.h"
+#include "support/fake_window_system.h"
+#include "support/temp_env.h"
+#include "support/virtual_time.h"
+#include "host/host_commands.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::stats_window;
+using namespace quorvel::testing;
+
+namespace {
+
+// A statistics page over a temporary data folder, a virtual clock (a Wednesday noon in
+// Berlin) and a recorder of what the main window receives.
+struct StatsPageTest : ::testing::Test {
+    TempEnv env;
+    VirtualTime clock{1'765'969'200'000};
+    FakeWindowSystem windowSystem;
+    host::CommandBridge bridge;
+    host::EventBus bus{&windowSystem};
+    QObject context;
+    int resetRequests = 0;
+    std::unique_ptr<StatsPage> page;
+
+    void SetUp() override {
+        host::ExitControl exit;
+        exit.requestEventLoopExit = []() { return true; };
+        host::registerHostCommands(bridge, exit);
+        for (const char* label : {"main", "stats"}) {
+            host::WindowSpec def;
+            def.label = QString::fromLatin1(label);
+            windowSystem.addExisting(def);
+        }
+        bus.listen(QStringLiteral("main"), QStringLiteral("stats-reset-requested"), &context,
+                   [this](const model::Json&) { ++resetRequests; });
+    }
+    void TearDown() override { page.reset(); }
+    void writeState(const std::string& text) {
+        QDir().mkpath(QFileInfo(env.statePath()).path());
+        QFile f(env.statePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(text));
+    }
+    void settle() {
+        for (int i = 0; i < 100000 && (bridge.pendingRequests() > 0 || i < 10); ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+    void open(const QString& query = {}) {
+        host::WindowSpec def;
+        def.label = QStringLiteral("stats");
+        def.query = query;
+        page = std::make_unique<StatsPage>(
+            StatsServices{windowSystem, host::BridgeClient(&bridge, def.label), &bus, clock}, def);
+        page->resize(760, 800);
+        settle();
+    }
+    QString text(const char* id) {
+        auto* label = page->findChild<QLabel*>(QString::fromLatin1(id));
+        EXPECT_NE(label, nullptr) << id;
+        return label ? label->text() : QString();
+    }
+};
+
+constexpr char kTwoBreaks[] = R"({"preferences": {}, "stats": {
+    "totalBreaksStarted": 4, "totalBreaksCompleted": 2,
+    "routineCompletions": {"eyes": 1, "hydration": 5, "mobility": 3}}})";
+
+TEST_F(StatsPageTest, ShowsPlaceholdersThenTheStoredRecord) {
+    writeState(kTwoBreaks);
+    open();
+    EXPECT_EQ(page->activeTab(), "overview");
+    EXPECT_EQ(text("stats-breaks-count"), "4");
+    EXPECT_EQ(text("stats-breaks-completed"), "2");
+    EXPECT_EQ(text("stats-analytics-adherence"), "50%");
+    EXPECT_EQ(text("stats-coach-skipped-routine"), "Eyes reset");
+    EXPECT_EQ(text("stats-routine-hydration"), "5");
+    EXPECT_TRUE(text("stats-updated-at").startsWith(QStringLiteral("Updated: ")));
+    EXPECT_NE(text("stats-updated-at"), "Updated: --");
+}
+
+TEST_F(StatsPageTest, FollowsStatsUpdatesAndTheThemeLive) {
+    writeState(R"({"preferences": {"appTheme": "light"}})");
+    open(QStringLiteral("theme=dark"));
+    EXPECT_FALSE(page->isDark()) << "the stored theme wins over the address";
+    bus.emitTo(QStringLiteral("stats"), QStringLiteral("stats-updated"),
+               {{"totalBreaksStarted", 9}, {"totalBreaksCompleted", 9}});
+    bus.emitTo(QStringLiteral("stats"), QStringLiteral("preferences-updated"),
+               {{"appTheme", "dark"}});
+    settle();
+    EXPECT_EQ(text("stats-breaks-count"), "9");
+    EXPECT_TRUE(page->isDark());
+}
+
+TEST_F(StatsPageTest, ConfirmedResetEmptiesAtOnceAndAsksTheMainWindow) {
+    writeState(kTwoBreaks);
+    open();
+    page->requestReset();
+    ASSERT_TRUE(ui::ConfirmDialog::isOpen(page->confirmElements()));
+    EXPECT_EQ(text("stats-confirm-title"), "Reset all stats?");
+    page->confirmElements().cancelButton->click();
+    settle();
+    EXPECT_EQ(text("stats-breaks-count"), "4") << "cancelling changes nothing";
+    EXPECT_EQ(resetRequests, 0);
+
+    page->requestReset();
+    page->confirmElements().confirmButton->click();
+    EXPECT_EQ(text("stats-breaks-count"), "0") << "emptied before any answer";
+    EXPECT_EQ(text("stats-coach-skipped-routine"), "No data");
+    settle();
+    EXPECT_EQ(resetRequests, 1);
+    EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("reset-stats-btn"))->isEnabled());
+}
+
+}  // namespace
