@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 # run installs everything a command needs.
 DEPS_SET := $(if $(filter test asan-test,$(MAKECMDGOALS)),test,)
 
-.PHONY: all deps configure build run test bench fuzz asan-test format clean
+.PHONY: all deps configure build run test bench package fuzz asan-test format clean
 
 all: build
 
@@ -31,6 +31,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
+
+# Debian package build/quorvel_<version>_<arch>.deb (CPack; Depends from the binary's libraries).
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target package
 
 # libFuzzer target for the state document normaliser (needs clang).
 fuzz:

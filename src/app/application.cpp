@@ -51,6 +51,7 @@ Application::~Application() {
     m_breakVoice.reset();
     m_voiceGuide.reset();
     m_voiceClips.reset();
+    m_tray.reset();
     m_windowManager.reset();
     m_windows.reset();
     // The settings window speaks through the shared speech service until it is gone.
@@ -240,8 +241,39 @@ bool Application::start() {
         endFromOutside("desktop session ending");
     });
 
+    startTray();
     m_engine->start();
     return true;
+}
+
+void Application::startTray() {
+    TrayIcon::Actions actions;
+    actions.show = [this]() { bringMainWindowForward(); };
+    actions.startBreakNow = [this]() {
+        if (m_engine && m_engine->isManualBreakAvailable()) m_engine->enterBreak();
+    };
+    actions.openSettings = [this]() {
+        if (m_engine && m_engine->mayOpenSettings()) m_windowManager->openSettingsWindow();
+    };
+    actions.openStats = [this]() { m_windowManager->openStatsWindow(); };
+    actions.quit = [this]() { quitFromOutsideTheWindow(QStringLiteral("tray-menu")); };
+    m_tray = std::make_unique<TrayIcon>(std::move(actions));
+    if (!m_tray->isShown()) return;
+    // Follows the session's one-second redraw; no timer of its own.
+    connect(m_engine.get(), &session::SessionEngine::stateChanged, this, [this]() {
+        m_tray->update(main_window::presentTray(main_window::MainViewModel::fromEngine(*m_engine)));
+    });
+}
+
+void Application::quitFromOutsideTheWindow(const QString& source) {
+    if (!m_engine) return;
+    if (m_engine->isCompactMode() && !m_engine->isBreak() && !m_engine->isQuitting() &&
+        !m_mainWindow->isQuitConfirmationOpen()) {
+        m_windowManager->leaveCompactMode();
+        m_compactBeforeQuitQuestion = true;
+    }
+    bringMainWindowForward();
+    m_engine->requestQuit(source);
 }
 
 void Application::startVoiceGuidance() {

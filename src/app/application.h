@@ -2,6 +2,7 @@
 
 #include "app/engine_adapters.h"
 #include "app/termination_signals.h"
+#include "app/tray_icon.h"
 #include "guidance/clip_player.h"
 #include "guidance/system_speech.h"
 #include "guidance/voice_guide.h"
@@ -47,6 +48,9 @@ private:
     main_window::MainWindowActions mainWindowActions();
     void endFromOutside(const char* why);
     void startVoiceGuidance();
+    void startTray();
+    // Asks the quit question in the full window (the compact timer is too small for it).
+    void quitFromOutsideTheWindow(const QString& source);
     main_window::BreakVoice::Session breakVoiceSession();
     main_window::OnboardingWizard::Session onboardingSession();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +78,7 @@ private:
     // Owned by the window system, which deletes it on close and at teardown.
     QPointer<main_window::MainWindow> m_mainWindow;
     TerminationSignals m_signals;
+    std::unique_ptr<TrayIcon> m_tray;
     ui::FocusRing m_focusRing;
     ui::KeyboardActivation m_keyboardActivation;
     bool m_endingFromOutside = false;

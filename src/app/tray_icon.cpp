@@ -1,0 +1,71 @@
+#include "app/tray_icon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace quorvel::app {
+
+TrayIcon::TrayIcon(Actions actions, QObject* parent)
+    : QObject(parent), m_actions(std::move(actions)) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_menu = std::make_unique<QMenu>();
+    const auto add = [this](const QString& text, const std::function<void()>& action) {
+        QAction* item = m_menu->addAction(text);
+        connect(item, &QAction::triggered, this, [action]() {
+            if (action) action();
+        });
+        return item;
+    };
+    add(QStringLiteral("Show Quorvel"), m_actions.show);
+    m_startBreak = add(QStringLiteral("Start break now"), m_actions.startBreakNow);
+    m_menu->addSeparator();
+    add(QStringLiteral("Settings"), m_actions.openSettings);
+    add(QStringLiteral("Stats"), m_actions.openStats);
+    m_menu->addSeparator();
+    add(QStringLiteral("Quit"), m_actions.quit);
+
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setContextMenu(m_menu.get());
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_actions.show) m_actions.show();
+            });
+    update(m_view);
+    m_tray->show();
+}
+
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::isShown() const {
+    return m_tray && m_tray->isVisible();
+}
+
+QIcon TrayIcon::iconFor(main_window::TrayView::Icon icon) {
+    // The app's icon with a small mark of the phase in its corner.
+    QPixmap pixmap = QIcon(QStringLiteral(":/icons/quorvel.png")).pixmap(64, 64);
+    if (icon == main_window::TrayView::Icon::Ready) return QIcon(pixmap);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 4));
+    painter.setBrush(icon == main_window::TrayView::Icon::Break ? QColor(0xf9, 0x73, 0x16)
+                                                                : QColor(0x14, 0xb8, 0xa6));
+    painter.drawEllipse(QRectF(36, 36, 26, 26));
+    return QIcon(pixmap);
+}
+
+void TrayIcon::update(const main_window::TrayView& view) {
+    if (!m_tray) return;
+    // The redraw runs every second; only what changed is touched.
+    if (!m_drawn || view.icon != m_view.icon) m_tray->setIcon(iconFor(view.icon));
+    if (!m_drawn || view.toolTip != m_view.toolTip) m_tray->setToolTip(view.toolTip);
+    if (!m_drawn || view.startBreakEnabled != m_view.startBreakEnabled) {
+        m_startBreak->setEnabled(view.startBreakEnabled);
+    }
+    m_view = view;
+    m_drawn = true;
+}
+
+}  // namespace quorvel::app
