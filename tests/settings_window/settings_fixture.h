@@ -10,6 +10,7 @@
 #include "model/serializer.h"
 #include "model/state_document.h"
 #include "support/fake_window_system.h"
+#include "support/state_file.h"
 #include "support/temp_env.h"
 #include "support/virtual_time.h"
 
@@ -58,29 +59,15 @@ protected:
 
     host::BridgeClient client() { return host::BridgeClient(&bridge, QStringLiteral("settings")); }
 
-    void writeState(const std::string& text) {
-        QDir().mkpath(QFileInfo(env.statePath()).path());
-        QFile f(env.statePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::fromStdString(text));
-    }
+    void writeState(const std::string& text) { writeStateFile(env.statePath(), text); }
 
     model::Json readState() {
         settle();
-        QFile f(env.statePath());
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        auto parsed = model::parseJsonText(f.readAll().toStdString());
-        EXPECT_TRUE(parsed.has_value());
-        return parsed.value_or(model::Json());
+        return readStateFile(env.statePath());
     }
 
     // Runs queued events until every bridge request has been answered; no real time passes.
-    void settle() {
-        for (int i = 0; i < 100000 && (bridge.pendingRequests() > 0 || i < 10); ++i) {
-            QCoreApplication::processEvents();
-        }
-        ASSERT_EQ(bridge.pendingRequests(), 0);
-    }
+    void settle() { settleBridge(bridge); }
 
     int eventCount(const char* name) const {
         return static_cast<int>(std::count_if(mainEvents.begin(), mainEvents.end(),

@@ -1,5 +1,6 @@
 #include "stats_window/stats_page.h"
 #include "support/fake_window_system.h"
+#include "support/state_file.h"
 #include "support/temp_env.h"
 #include "support/virtual_time.h"
 #include "host/host_commands.h"
@@ -43,17 +44,8 @@ struct StatsPageTest : ::testing::Test {
                    [this](const model::Json&) { ++resetRequests; });
     }
     void TearDown() override { page.reset(); }
-    void writeState(const std::string& text) {
-        QDir().mkpath(QFileInfo(env.statePath()).path());
-        QFile f(env.statePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::fromStdString(text));
-    }
-    void settle() {
-        for (int i = 0; i < 100000 && (bridge.pendingRequests() > 0 || i < 10); ++i) {
-            QCoreApplication::processEvents();
-        }
-    }
+    void writeState(const std::string& text) { writeStateFile(env.statePath(), text); }
+    void settle() { settleBridge(bridge); }
     void open(const QString& query = {}) {
         host::WindowSpec def;
         def.label = QStringLiteral("stats");
