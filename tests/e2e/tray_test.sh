@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # With a tray on the desktop, Quorvel shows its icon there: embedded in the tray host, with the
-# live countdown as its tooltip once the day has started.
+# live countdown as its tooltip once the day has started, and a menu whose "Quit" asks the same
+# question as the window's Quit button.
 source "$(dirname "$0")/lib.sh"
 APP=$1
 command -v trayer >/dev/null 2>&1 || e2e_skip "no tray host: trayer is not installed"
@@ -43,5 +44,16 @@ for i in $(seq 1 10); do
   sleep 0.2
 done
 [ -n "$found" ] || fail "the tray tooltip does not show the countdown"
-kill -TERM "$APP_PID"; e2e_expect_exit
+
+# The menu opens on a right click; its last item is "Quit", which asks in the main window.
+xdotool mousedown 3
+sleep 0.2
+xdotool mouseup 3
+sleep 1
+xdotool key Up
+sleep 0.3
+xdotool key Return
+e2e_ui wait-label 'Quit Quorvel?' 10 >/dev/null || fail "the tray's Quit did not ask"
+e2e_ui press 'Yes, quit' 5 || fail "no Yes, quit"
+e2e_expect_exit
 echo "tray: ok ($found)"
