@@ -33,6 +33,12 @@ bool openExternalLink(UrlOpener& opener, const QUrl& url) {
     return true;
 }
 
+QString addressUnder(const QString& baseAddress, const QString& path) {
+    QString base = baseAddress.trimmed();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    return base.isEmpty() ? QString() : base + path;
+}
+
 bool openFolderInFileBrowser(UrlOpener& opener, const QString& folder,
                              const QString& allowedFolder) {
     const auto cleaned = [](const QString& path) {

@@ -26,6 +26,11 @@ bool isExternalLinkAllowed(const QUrl& url);
 // give false.
 bool openExternalLink(UrlOpener& opener, const QUrl& url);
 
+// A vendor address built in at build time followed by `path` ("/contact"): the base trimmed and
+// without its trailing slashes; empty when there is no base, so callers can tell "not
+// configured".
+QString addressUnder(const QString& baseAddress, const QString& path);
+
 // Opens `folder` in the system's file browser, only when it is `allowedFolder` (compared as
 // cleaned absolute paths) and an existing folder; a `file:` address is the one local address
 // that may leave the application, and only this way. Refusals and failures are logged as

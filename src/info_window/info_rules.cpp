@@ -1,4 +1,5 @@
 #include "info_window/info_rules.h"
+#include "host/links.h"
 
 #include <QLatin1String>
 
@@ -27,10 +28,9 @@ const Section& sectionFor(const QString& key) {
 }
 
 LinkAddresses linkAddresses(const QString& vendorBaseUrl) {
-    QString base = vendorBaseUrl.trimmed();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    if (base.isEmpty()) return {};
-    return {base + QStringLiteral("/contact"), base + QStringLiteral("/newsletter")};
+    const QString contact = host::addressUnder(vendorBaseUrl, QStringLiteral("/contact"));
+    if (contact.isEmpty()) return {};
+    return {contact, host::addressUnder(vendorBaseUrl, QStringLiteral("/newsletter"))};
 }
 
 std::optional<bool> darkThemeFromPreferences(const Json& preferences) {

@@ -1,4 +1,5 @@
 #include "settings_window/newsletter_signup.h"
+#include "host/links.h"
 
 #include "host/json.h"
 
@@ -75,10 +76,7 @@ bool isValidNewsletterAddress(const QString& trimmed) {
 }
 
 QString newsletterEndpoint(const QString& baseUrl) {
-    QString base = baseUrl.trimmed();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    if (base.isEmpty()) return {};
-    return base + QStringLiteral("/v1/newsletter/subscribe");
+    return host::addressUnder(baseUrl, QStringLiteral("/v1/newsletter/subscribe"));
 }
 
 NewsletterSignup::NewsletterSignup(host::HttpClient& http, QString baseUrl)

@@ -1,4 +1,5 @@
 #include "settings_window/update_checker.h"
+#include "host/links.h"
 
 #include "host/logging.h"
 #include "settings_window/settings_rules.h"
@@ -117,10 +118,7 @@ QString versionFromInstallerUrl(const QUrl& url) {
 }
 
 QString latestDownloadAddress(const QString& vendorBaseUrl) {
-    QString base = vendorBaseUrl.trimmed();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    if (base.isEmpty()) return {};
-    return base + QStringLiteral("/api/downloads/quorvel/latest");
+    return host::addressUnder(vendorBaseUrl, QStringLiteral("/api/downloads/quorvel/latest"));
 }
 
 QString formatLocalMoment(qint64 epochMs) {

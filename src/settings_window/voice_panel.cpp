@@ -1,4 +1,5 @@
 // The voice guidance group of the Sound tab, with the offline voice pack's actions.
+#include "host/links.h"
 #include "host/logging.h"
 #include "settings_window/settings_page.h"
 #include "settings_window/settings_rules.h"
@@ -27,10 +28,8 @@ QComboBox* makeChoice(const char* id) {
 }
 
 // The pack download address, empty when no vendor address is built in.
-QString packDownloadAddress(QString base) {
-    base = base.trimmed();
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    return base.isEmpty() ? QString() : base + QLatin1String(kPackDownloadPath);
+QString packDownloadAddress(const QString& base) {
+    return host::addressUnder(base, QString::fromLatin1(kPackDownloadPath));
 }
 
 }  // namespace

@@ -87,4 +87,13 @@ TEST(Links, OnlyTheNamedFolderOpensAsALocalAddress) {
         << "a file address never leaves through the ordinary link path";
 }
 
+TEST(Links, AddressesUnderABaseDropItsTrailingSlashesAndNeedOne) {
+    EXPECT_EQ(addressUnder(QStringLiteral(" https://v.example/// "), QStringLiteral("/contact")),
+              "https://v.example/contact");
+    EXPECT_EQ(addressUnder(QStringLiteral("https://v.example/app"), QStringLiteral("/x")),
+              "https://v.example/app/x");
+    EXPECT_TRUE(addressUnder(QStringLiteral("  "), QStringLiteral("/x")).isEmpty());
+    EXPECT_TRUE(addressUnder(QStringLiteral("///"), QStringLiteral("/x")).isEmpty());
+}
+
 }  // namespace
