@@ -8,6 +8,7 @@
 #include "host/host_commands.h"
 #include "host/logging.h"
 #include "info_window/info_rules.h"
+#include "support/state_file.h"
 #include "support/fake_window_system.h"
 #include "support/routine_fakes.h"
 #include "support/temp_env.h"
@@ -82,24 +83,14 @@ protected:
         settle();
     }
 
-    void writeState(const std::string& text) {
-        QDir().mkpath(QFileInfo(env.statePath()).path());
-        QFile f(env.statePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::fromStdString(text));
-    }
+    void writeState(const std::string& text) { writeStateFile(env.statePath(), text); }
 
     void sendToLegal(const char* event, const Json& payload) {
         ASSERT_TRUE(bus.emitTo(kLegal, QString::fromLatin1(event), payload).ok);
     }
 
     // Runs queued events until every bridge request has been answered; no real time passes.
-    void settle() {
-        for (int i = 0; i < 100000 && (bridge.pendingRequests() > 0 || i < 10); ++i) {
-            QCoreApplication::processEvents();
-        }
-        ASSERT_EQ(bridge.pendingRequests(), 0);
-    }
+    void settle() { settleBridge(bridge); }
 
     template <typename T>
     T* find(const QString& id) {
