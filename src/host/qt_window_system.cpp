@@ -12,8 +12,12 @@ namespace quorvel::host {
 namespace {
 constexpr char kLabelProperty[] = "quorvelWindowLabel";
 
-QPoint scaled(QPoint p, double r) { return {qRound(p.x() * r), qRound(p.y() * r)}; }
-QSize scaled(QSize s, double r) { return {qRound(s.width() * r), qRound(s.height() * r)}; }
+QPoint scaled(QPoint p, double r) {
+    return {qRound(p.x() * r), qRound(p.y() * r)};
+}
+QSize scaled(QSize s, double r) {
+    return {qRound(s.width() * r), qRound(s.height() * r)};
+}
 
 Monitor toMonitor(const QScreen* screen) {
     const double r = screen->devicePixelRatio();
@@ -97,7 +101,9 @@ QStringList QtWindowSystem::labels() const {
     return out;
 }
 
-bool QtWindowSystem::exists(const QString& label) const { return find(label) != nullptr; }
+bool QtWindowSystem::exists(const QString& label) const {
+    return find(label) != nullptr;
+}
 
 Status QtWindowSystem::createWindow(const WindowSpec& def) {
     if (def.label.isEmpty()) return Status::failure(QStringLiteral("a window needs a label"));
@@ -263,11 +269,11 @@ Status QtWindowSystem::setTitle(const QString& label, const QString& title) {
     return Status::success();
 }
 
-#define QUORVEL_FLAG_SETTER(method, field)                        \
+#define QUORVEL_FLAG_SETTER(method, field)                         \
     Status QtWindowSystem::method(const QString& label, bool on) { \
         Entry* e = find(label);                                    \
         if (!e) return missing(label);                             \
-        e->def.field = on;                                        \
+        e->def.field = on;                                         \
         applyFlags(*e);                                            \
         return Status::success();                                  \
     }
@@ -283,8 +289,8 @@ QUORVEL_FLAG_SETTER(setSkipTaskbar, skipTaskbar)
 Status QtWindowSystem::setResizable(const QString& label, bool on) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    if (!on && e->def.resizable && !(e->widget->windowState() &
-                                       (Qt::WindowFullScreen | Qt::WindowMaximized))) {
+    if (!on && e->def.resizable &&
+        !(e->widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized))) {
         e->fixedLogicalSize = e->widget->size();
     }
     e->def.resizable = on;
@@ -431,8 +437,8 @@ Status QtWindowSystem::setPosition(const QString& label, QPoint physical) {
     } else if (w->frameGeometry() == w->geometry() && !e->frameMargins.isNull()) {
         // A window that just got its frame back does not know the frame's size yet; move() would
         // put the content where the frame belongs. Place the content inside the remembered frame.
-        w->setGeometry(QRect(logical + QPoint(e->frameMargins.left(), e->frameMargins.top()),
-                             w->size()));
+        w->setGeometry(
+            QRect(logical + QPoint(e->frameMargins.left(), e->frameMargins.top()), w->size()));
     } else {
         w->move(logical);
     }
@@ -520,6 +526,9 @@ void QtWindowSystem::setCloseRequestHandler(const QString& label, CloseRequestHa
 }
 
 bool QtWindowSystem::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of every window passes here (a repaint each second, too): only the two that
+    // matter look the window up.
+    if (event->type() != QEvent::Close && event->type() != QEvent::ActivationChange) return false;
     const QString label = labelOf(watched);
     if (label.isEmpty()) return false;
     switch (event->type()) {

@@ -7,6 +7,7 @@
 #include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
+#include "ui_common/countdown_label.h"
 #include "ui_common/keyboard_activation.h"
 #include "ui_common/widget_kit.h"
 
@@ -104,12 +105,12 @@ QWidget* MainWindow::buildBreakScreen() {
     auto* timerLayout = new QVBoxLayout(timerCard);
     timerLayout->setContentsMargins(32, 26, 32, 26);
     timerLayout->setSpacing(14);
-    m_breakTimer = ui::makeLabel(timerCard, "break-timer");
+    m_breakTimer = new ui::CountdownLabel(timerCard, false);
+    m_breakTimer->setObjectName(QStringLiteral("break-timer"));
     m_breakTimer->setAlignment(Qt::AlignCenter);
-    // The countdown is as large as the card allows (see fitBreakTimer); it never widens the
-    // column itself.
+    // The countdown is as large as the card allows (see fitBreakTimer), so its width, that of
+    // its widest value, fits the card down to the smallest size.
     // Its height is that of the largest size, so the card keeps its height at every width.
-    m_breakTimer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     {
         QFont largest = font();
         largest.setBold(true);
@@ -119,11 +120,12 @@ QWidget* MainWindow::buildBreakScreen() {
     fitBreakTimer();
     m_breakProgress = new ui::ProgressStrip(timerCard);
     m_breakProgress->setObjectName(QStringLiteral("break-progress"));
-    m_breakEnforcedTimer = ui::makeLabel(timerCard, "break-enforced-timer");
+    m_breakEnforcedTimer = new ui::CountdownLabel(timerCard);
+    m_breakEnforcedTimer->setObjectName(QStringLiteral("break-enforced-timer"));
     m_breakEnforcedTimer->setAlignment(Qt::AlignCenter);
-    timerLayout->addWidget(m_breakTimer);
+    timerLayout->addWidget(m_breakTimer, 0, Qt::AlignHCenter);
     timerLayout->addWidget(m_breakProgress);
-    timerLayout->addWidget(m_breakEnforcedTimer);
+    timerLayout->addWidget(m_breakEnforcedTimer, 0, Qt::AlignHCenter);
     leadLayout->addWidget(timerCard);
     leadLayout->addSpacing(6);
 
@@ -234,23 +236,22 @@ void MainWindow::renderBreak(const MainViewModel& model) {
     m_motivationMessage->setHidden(quote.isEmpty());
     const QString& author = model.breakMotivationAttribution;
     if (quote.isEmpty() || author.isEmpty()) {
-        m_motivationAttribution->clear();
+        ui::setTextIfChanged(m_motivationAttribution, QString());
         m_motivationAttribution->hide();
     } else {
         ui::setTextIfChanged(m_motivationAttribution, QStringLiteral("- ") + author);
         m_motivationAttribution->show();
     }
 
-    ui::setTextIfChanged(m_breakTimer, QStringLiteral("Break remaining: ") +
-                                           formatMinutesSeconds(model.remainingSeconds));
+    m_breakTimer->setCountdown(QStringLiteral("Break remaining: ") +
+                               formatMinutesSeconds(model.remainingSeconds));
     static_cast<ui::ProgressStrip*>(m_breakProgress)
         ->setFraction(model.breakDurationSeconds > 0
                           ? static_cast<double>(model.remainingSeconds) /
                                 static_cast<double>(model.breakDurationSeconds)
                           : 0.0);
-    ui::setTextIfChanged(m_breakEnforcedTimer,
-                         QStringLiteral("Minimum break remaining: ") +
-                             formatMinutesSeconds(model.enforcedBreakRemainingSeconds));
+    m_breakEnforcedTimer->setCountdown(QStringLiteral("Minimum break remaining: ") +
+                                       formatMinutesSeconds(model.enforcedBreakRemainingSeconds));
 
     if (model.enforcedBreakRemainingSeconds > 0) {
         m_resumeButton->setEnabled(false);

@@ -28,6 +28,8 @@ struct MainViewModel {
     bool routineAttested = false;
     bool isQuitting = false;
 
+    bool operator==(const MainViewModel&) const = default;
+
     // The engine's state as the view shows it. The routine gate is not the engine's to know:
     // it stays "not required" unless a decorator fills it in (MainWindow::setViewModelDecorator).
     static MainViewModel fromEngine(const SessionEngine& engine);

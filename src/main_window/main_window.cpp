@@ -149,7 +149,25 @@ void MainWindow::render(const SessionEngine& engine) {
     render(model);
 }
 
+bool MainWindow::onlyTheSittingCountdownMoved(const MainViewModel& model) {
+    if (!m_rendered || model.state != Phase::Sitting || m_model.state != Phase::Sitting) {
+        return false;
+    }
+    // Compared in place: the preferences may hold a whole custom sound.
+    const std::int64_t shown = m_model.remainingSeconds;
+    m_model.remainingSeconds = model.remainingSeconds;
+    const bool same = m_model == model;
+    m_model.remainingSeconds = shown;
+    return same;
+}
+
 void MainWindow::render(const MainViewModel& model) {
+    // A sitting second: the countdown and its progress change, nothing else does.
+    if (onlyTheSittingCountdownMoved(model)) {
+        m_model.remainingSeconds = model.remainingSeconds;
+        showSittingCountdown(model);
+        return;
+    }
     const bool backdropChanged = !m_rendered || model.state != m_model.state ||
                                  model.isCompactMode != m_model.isCompactMode ||
                                  model.preferences.appTheme != m_model.preferences.appTheme;
@@ -168,7 +186,7 @@ void MainWindow::render(const MainViewModel& model) {
     applyTimerColor(model);
 
     if (model.sessionWarningMessage.isEmpty()) {
-        m_sessionWarning->clear();
+        ui::setTextIfChanged(m_sessionWarning, QString());
         m_sessionWarning->hide();
     } else {
         ui::setTextIfChanged(m_sessionWarning, model.sessionWarningMessage);
@@ -237,17 +255,27 @@ void MainWindow::applyTimerColor(const MainViewModel& model) {
 
 // ---- events ----------------------------------------------------------------------------------
 
-void MainWindow::paintEvent(QPaintEvent*) {
+void MainWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     if (m_compactDrawn) {
-        // The page itself is transparent; a light card carries the timer.
+        // The page itself is transparent; a light card carries the timer. The countdown's
+        // repaint every second lies inside the card, clear of its rounded corners and border:
+        // there a plain fill gives the same pixels as drawing the whole card.
+        const QRect dirty = event->region().boundingRect();
+        const int corner = 18;
+        if (rect().adjusted(3, corner, -3, -corner).contains(dirty) ||
+            rect().adjusted(corner, 3, -corner, -3).contains(dirty)) {
+            painter.fillRect(dirty, theme::compactCardFill());
+            return;
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
         painter.setPen(QPen(theme::compactCardBorder(), 1));
         painter.setBrush(theme::compactCardFill());
         painter.drawRoundedRect(card, 16, 16);
         return;
     }
+    painter.setRenderHint(QPainter::Antialiasing);
     const theme::Backdrop backdrop = m_model.state == Phase::Break
                                          ? theme::breakBackdrop(m_darkSurface)
                                          : theme::sittingBackdrop(m_darkSurface);

@@ -6,6 +6,7 @@
 #include "main_window/session_names.h"
 #include "model/preferences.h"
 #include "ui_common/confirm_dialog.h"
+#include "ui_common/countdown_label.h"
 
 #include <QString>
 #include <QWidget>
@@ -127,6 +128,9 @@ private:
     void applyTimerColor(const MainViewModel& model);
     void applyCompactLayout(bool compact);
     void renderSitting(const MainViewModel& model);
+    // True when `model` differs from the one drawn only in the sitting countdown.
+    bool onlyTheSittingCountdownMoved(const MainViewModel& model);
+    void showSittingCountdown(const MainViewModel& model);
     void renderBreak(const MainViewModel& model);
     void setReminderText(const QString& text);
     void layoutCompactControls();
@@ -175,7 +179,7 @@ private:
     QSpacerItem* m_headlineGap = nullptr;
     QFrame* m_timerCard = nullptr;
     QVBoxLayout* m_timerCardLayout = nullptr;
-    QLabel* m_sittingTimer = nullptr;
+    ui::CountdownLabel* m_sittingTimer = nullptr;
     QWidget* m_sittingProgress = nullptr;
     QLabel* m_reminder = nullptr;
     QWidget* m_mainActions = nullptr;
@@ -193,9 +197,9 @@ private:
     QBoxLayout* m_breakColumns = nullptr;
     QSpacerItem* m_breakTopSpace = nullptr;
     QFrame* m_breakTimerCard = nullptr;
-    QLabel* m_breakTimer = nullptr;
+    ui::CountdownLabel* m_breakTimer = nullptr;
     QWidget* m_breakProgress = nullptr;
-    QLabel* m_breakEnforcedTimer = nullptr;
+    ui::CountdownLabel* m_breakEnforcedTimer = nullptr;
     QLabel* m_motivationMessage = nullptr;
     QLabel* m_motivationAttribution = nullptr;
     QPushButton* m_resumeButton = nullptr;

@@ -266,11 +266,14 @@ void RoutineCardView::draw(const guidance::RoutineCardModel& card) {
     if (card.gateVisible) {
         ui::setAnnouncedText(m_gateStatus, card.gateText);
     } else {
-        m_gateStatus->clear();
+        ui::setTextIfChanged(m_gateStatus, QString());
     }
 }
 
 void RoutineCardView::resetCard() {
+    // The sitting screen redraws every second with no card; once emptied, it stays so.
+    if (m_cardEmpty) return;
+    m_cardEmpty = true;
     QFrame* card = m_elements.card;
     card->hide();
     ui::setClassFlag(card, "is-complete-pulse", false, true);
@@ -300,6 +303,7 @@ void RoutineCardView::showCard(const guidance::RoutineCardModel& card) {
         resetCard();
         return;
     }
+    m_cardEmpty = false;
     if (card.imageSource.isEmpty()) {
         m_media->hide();
         m_image->setSource({}, {});

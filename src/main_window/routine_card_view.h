@@ -56,6 +56,7 @@ private:
     guidance::RoutinePlayer& m_player;
 
     QVBoxLayout* m_cardLayout = nullptr;
+    bool m_cardEmpty = false;  // reset and not shown since
     QWidget* m_media = nullptr;
     RoutineImageView* m_image = nullptr;
     QPushButton* m_prevButton = nullptr;

@@ -7,6 +7,7 @@
 #include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
+#include "ui_common/countdown_label.h"
 #include "ui_common/keyboard_activation.h"
 #include "ui_common/widget_kit.h"
 
@@ -89,7 +90,8 @@ QWidget* MainWindow::buildSittingScreen() {
     m_timerCard = new QFrame(m_sittingScreen);
     m_timerCard->setObjectName(QStringLiteral("sitting-timer-card"));
     m_timerCardLayout = new QVBoxLayout(m_timerCard);
-    m_sittingTimer = ui::makeLabel(m_timerCard, "sitting-timer");
+    m_sittingTimer = new ui::CountdownLabel(m_timerCard);
+    m_sittingTimer->setObjectName(QStringLiteral("sitting-timer"));
     m_sittingTimer->setAlignment(Qt::AlignCenter);
     m_sittingProgress = new ui::ProgressStrip(m_timerCard);
     m_sittingProgress->setObjectName(QStringLiteral("sitting-progress"));
@@ -97,7 +99,7 @@ QWidget* MainWindow::buildSittingScreen() {
     m_reminder->setAlignment(Qt::AlignCenter);
     m_reminder->setWordWrap(true);
     m_reminder->hide();
-    m_timerCardLayout->addWidget(m_sittingTimer);
+    m_timerCardLayout->addWidget(m_sittingTimer, 0, Qt::AlignHCenter);
     m_timerCardLayout->addWidget(m_sittingProgress);
     m_timerCardLayout->addWidget(m_reminder);
     m_sittingLayout->addWidget(m_timerCard);
@@ -116,7 +118,8 @@ QWidget* MainWindow::buildSittingScreen() {
                                            QStringLiteral("Start break now"), "btn-secondary");
     m_startBreakNowButton->setAccessibleName(QStringLiteral("Start break now"));
     m_startBreakNowButton->setToolTip(QStringLiteral("Start break now"));
-    m_stopButton = ui::makeButton(m_mainActions, "stop-btn", HoldToQuit::restingText(), "btn-danger");
+    m_stopButton =
+        ui::makeButton(m_mainActions, "stop-btn", HoldToQuit::restingText(), "btn-danger");
     // Enter on Quit is a hold, not a press.
     m_stopButton->setProperty(ui::KeyboardActivation::kOwnEnterKey, true);
     m_stopButton->setAccessibleName(QStringLiteral("Quit (hold for 2 seconds to confirm)"));
@@ -224,24 +227,12 @@ void MainWindow::renderSitting(const MainViewModel& model) {
     m_breakScreen->hide();
     m_sittingScreen->show();
 
-    m_motivationMessage->clear();
+    ui::setTextIfChanged(m_motivationMessage, QString());
     m_motivationMessage->hide();
-    m_motivationAttribution->clear();
+    ui::setTextIfChanged(m_motivationAttribution, QString());
     m_motivationAttribution->hide();
 
-    const std::int64_t intervalSeconds = model::sittingSeconds(model.preferences);
-    if (model.hasStartedDay) {
-        ui::setTextIfChanged(m_sittingTimer, QStringLiteral("Next break in ") +
-                                                 formatMinutesSeconds(model.remainingSeconds));
-        static_cast<ui::ProgressStrip*>(m_sittingProgress)
-            ->setFraction(intervalSeconds > 0 ? static_cast<double>(model.remainingSeconds) /
-                                                    static_cast<double>(intervalSeconds)
-                                              : 0.0);
-    } else {
-        ui::setTextIfChanged(m_sittingTimer,
-                             QStringLiteral("Ready: ") + formatMinutesSeconds(intervalSeconds));
-        static_cast<ui::ProgressStrip*>(m_sittingProgress)->setFraction(1.0);
-    }
+    showSittingCountdown(model);
 
     m_compactStartButton->setVisible(compact && !model.hasStartedDay);
     const bool compactBreak = compact && model.manualBreakStartAvailable;
@@ -266,6 +257,22 @@ void MainWindow::renderSitting(const MainViewModel& model) {
 
     m_compactButton->setHidden(compact);
     m_expandButton->setVisible(compact);
+}
+
+void MainWindow::showSittingCountdown(const MainViewModel& model) {
+    const std::int64_t intervalSeconds = model::sittingSeconds(model.preferences);
+    if (model.hasStartedDay) {
+        m_sittingTimer->setCountdown(QStringLiteral("Next break in ") +
+                                     formatMinutesSeconds(model.remainingSeconds));
+        static_cast<ui::ProgressStrip*>(m_sittingProgress)
+            ->setFraction(intervalSeconds > 0 ? static_cast<double>(model.remainingSeconds) /
+                                                    static_cast<double>(intervalSeconds)
+                                              : 0.0);
+    } else {
+        m_sittingTimer->setCountdown(QStringLiteral("Ready: ") +
+                                     formatMinutesSeconds(intervalSeconds));
+        static_cast<ui::ProgressStrip*>(m_sittingProgress)->setFraction(1.0);
+    }
 }
 
 void MainWindow::setReminderText(const QString& text) {
@@ -311,6 +318,9 @@ void MainWindow::applyCompactLayout(bool compact) {
     reminderFont.setPixelSize(compact ? scaledFontPx(0.74) : 14);
     m_reminder->setFont(reminderFont);
     m_reminder->setMinimumHeight(compact ? kCompactReminderMinHeight : 0);
+
+    // The compact countdown lies on the card's plain fill and paints it itself.
+    m_sittingTimer->setBackdrop(compact ? theme::compactCardFill() : QColor());
 
     // The whole compact surface moves the window; the pointer says so.
     if (compact) {

@@ -61,15 +61,17 @@ void SessionEngine::attachToBus(const QString& label) {
 
 // ---- derived values --------------------------------------------------------------------------
 
-std::int64_t SessionEngine::sittingSeconds() const { return model::sittingSeconds(m_preferences); }
+std::int64_t SessionEngine::sittingSeconds() const {
+    return model::sittingSeconds(m_preferences);
+}
 
 std::int64_t SessionEngine::enforcedMinimumSeconds() const {
     return model::enforcedMinimumBreakSeconds(m_preferences, m_relaxedEnforcement);
 }
 
 std::int64_t SessionEngine::elapsedSeconds() {
-    const double raw = std::floor(static_cast<double>(m_clock.nowMs() - m_stateStartedAtEpochMs) /
-                                  1000.0);
+    const double raw =
+        std::floor(static_cast<double>(m_clock.nowMs() - m_stateStartedAtEpochMs) / 1000.0);
     const std::int64_t elapsed = std::max<std::int64_t>(0, static_cast<std::int64_t>(raw));
     if (elapsed < m_lastElapsedSeconds) return m_lastElapsedSeconds;
     m_lastElapsedSeconds = elapsed;
@@ -82,7 +84,9 @@ bool SessionEngine::isManualBreakAvailable() const {
            m_remainingSeconds <= model::manualBreakThresholdSeconds(m_preferences);
 }
 
-QString SessionEngine::upcomingBreakReminderMessage() const { return m_reminders->upcomingBreakReminderMessage(); }
+QString SessionEngine::upcomingBreakReminderMessage() const {
+    return m_reminders->upcomingBreakReminderMessage();
+}
 
 QString SessionEngine::sessionWarningText() const {
     if (!m_strictWarning.isEmpty()) return m_strictWarning;
@@ -143,8 +147,7 @@ void SessionEngine::startBreakTicker(std::int64_t seconds) {
         [this]() {
             if (m_phase != Phase::Break || m_quitting) return;
             syncClock(QStringLiteral("break-complete"));
-            const std::int64_t left =
-                std::max(m_remainingSeconds, m_enforcedBreakRemainingSeconds);
+            const std::int64_t left = std::max(m_remainingSeconds, m_enforcedBreakRemainingSeconds);
             if (m_phase == Phase::Break && !m_quitting && left > 0) startBreakTicker(left);
         });
 }
@@ -175,7 +178,7 @@ void SessionEngine::start(std::function<void()> done) {
         m_stats = document.stats;
         model::unlockBadges(m_stats, now);
 
-        m_autosaveTimer = m_scheduler.repeating(kAutosaveMs, [this]() { saveState(); });
+        m_autosaveTimer = m_scheduler.repeating(kAutosaveMs, [this]() { autosave(); });
         m_heartbeatTimer = m_scheduler.repeating(
             kHeartbeatMs, [this]() { syncClock(QStringLiteral("drift-heartbeat")); });
 
@@ -331,7 +334,8 @@ void SessionEngine::syncClock(const QString& reason) {
             refreshView();
         }
         if (next == 0) {
-            qCDebug(lcTimer).noquote() << reason + QStringLiteral(": sitting interval elapsed, entering break");
+            qCDebug(lcTimer).noquote()
+                << reason + QStringLiteral(": sitting interval elapsed, entering break");
             enterBreak();
         }
         return;
@@ -376,9 +380,8 @@ void SessionEngine::recordRoutineCompletion(const std::string& statsKey) {
 void SessionEngine::emitStatsUpdated() {
     emit statsChanged();
     if (!m_bus) return;
-    const host::Status sent =
-        m_bus->emitTo(QStringLiteral("stats"), QStringLiteral("stats-updated"),
-                      model::toJson(m_stats));
+    const host::Status sent = m_bus->emitTo(
+        QStringLiteral("stats"), QStringLiteral("stats-updated"), model::toJson(m_stats));
     if (!sent) qCDebug(lcStats) << "stats-updated emit skipped";
 }
 
@@ -396,8 +399,8 @@ void SessionEngine::onStatsResetRequested() {
 model::StateDocument SessionEngine::buildSnapshot() const {
     model::StateDocument document;
     document.preferences = m_preferences;
-    document.session.lastKnownState =
-        std::string(m_phase == Phase::Break ? model::kSessionStateBreak : model::kSessionStateSitting);
+    document.session.lastKnownState = std::string(
+        m_phase == Phase::Break ? model::kSessionStateBreak : model::kSessionStateSitting);
     document.session.stateStartedAtEpochMs = static_cast<double>(m_stateStartedAtEpochMs);
     document.session.lastSavedAtEpochMs = static_cast<double>(m_clock.nowMs());
     document.session.wasForceQuitDuringBreak = !m_closeAllowed && m_phase == Phase::Break;
@@ -409,22 +412,33 @@ model::StateDocument SessionEngine::buildSnapshot() const {
 
 void SessionEngine::saveState() {
     if (m_stateFilePath.isEmpty()) return;
-    m_store.save(m_stateFilePath, buildSnapshot(), [this](host::Status status) {
-        if (!status) qCCritical(lcPersistence).noquote() << "save failed" << status.error;
-        noteSaveOutcome(status);
-        emit saved(status.ok);
-    });
+    m_store.save(m_stateFilePath, buildSnapshot(),
+                 [this](host::Status status) { noteSaveOutcome(status); });
+}
+
+void SessionEngine::autosave() {
+    // Most autosaves find the document as it was written last (a sitting hour changes nothing
+    // in it but the save instant); those write nothing, sparing the disk a flush every ten
+    // seconds. Every other save point always writes.
+    if (m_stateFilePath.isEmpty()) return;
+    m_store.saveIfChanged(m_stateFilePath, buildSnapshot(),
+                          [this](host::Status status, bool written) {
+                              if (written) noteSaveOutcome(status);
+                          });
 }
 
 void SessionEngine::noteSaveOutcome(const host::Status& status) {
+    if (!status) qCCritical(lcPersistence).noquote() << "save failed" << status.error;
     // A failing save must not go unnoticed for a whole day: the warning line says so until a
     // save succeeds again.
-    const QString failure = status.ok ? QString()
-                                      : (status.error.isEmpty() ? QStringLiteral("unknown error")
-                                                                : status.error);
-    if (failure == m_saveFailure) return;
-    m_saveFailure = failure;
-    refreshView();
+    const QString failure =
+        status.ok ? QString()
+                  : (status.error.isEmpty() ? QStringLiteral("unknown error") : status.error);
+    if (failure != m_saveFailure) {
+        m_saveFailure = failure;
+        refreshView();
+    }
+    emit saved(status.ok);
 }
 
 // ---- quitting --------------------------------------------------------------------------------
@@ -530,10 +544,12 @@ void SessionEngine::onPreferencesUpdated(const Json& payload) {
     adoptPreferences(model::normalizePreferences(payload, model::Preferences{}));
     if (m_bus) {
         const Json forwarded = model::toJson(m_preferences);
-        if (!m_bus->emitTo(QStringLiteral("legal"), QStringLiteral("preferences-updated"), forwarded)) {
+        if (!m_bus->emitTo(QStringLiteral("legal"), QStringLiteral("preferences-updated"),
+                           forwarded)) {
             qCDebug(lcLegal) << "preferences-updated emit skipped";
         }
-        if (!m_bus->emitTo(QStringLiteral("stats"), QStringLiteral("preferences-updated"), forwarded)) {
+        if (!m_bus->emitTo(QStringLiteral("stats"), QStringLiteral("preferences-updated"),
+                           forwarded)) {
             qCDebug(lcStats) << "preferences-updated emit skipped";
         }
     }
@@ -569,7 +585,8 @@ void SessionEngine::onPremiumOnboardingRequested() {
 
 void SessionEngine::finishOnboarding(std::optional<model::Preferences> chosen) {
     // The wizard's choices reach the other windows through the state document; no event is sent.
-    if (chosen) adoptPreferences(model::normalizePreferences(std::move(*chosen), model::Preferences{}));
+    if (chosen)
+        adoptPreferences(model::normalizePreferences(std::move(*chosen), model::Preferences{}));
     m_premiumOnboardingCompleted = true;
     refreshView();
     saveState();
@@ -580,8 +597,8 @@ void SessionEngine::onPreviewReminderSound(const Json& payload) {
 }
 
 void SessionEngine::onMainWindowFocusChanged(bool focused) {
-    qCDebug(lcLifecycle).noquote() << "app focus changed: " +
-                                          (focused ? QStringLiteral("focused") : QStringLiteral("blurred"));
+    qCDebug(lcLifecycle).noquote() << "app focus changed: " + (focused ? QStringLiteral("focused")
+                                                                       : QStringLiteral("blurred"));
     if (focused) {
         if (m_isCompactMode && m_phase == Phase::Sitting && m_ports.windows) {
             m_ports.windows->keepCompactVisible();
@@ -602,8 +619,8 @@ void SessionEngine::onPageFocus() {
 }
 
 void SessionEngine::onVisibilityChanged(bool visible) {
-    qCDebug(lcLifecycle).noquote() << "visibility changed: " +
-                                          (visible ? QStringLiteral("visible") : QStringLiteral("hidden"));
+    qCDebug(lcLifecycle).noquote() << "visibility changed: " + (visible ? QStringLiteral("visible")
+                                                                        : QStringLiteral("hidden"));
     syncClock(QStringLiteral("visibilitychange"));
 }
 

@@ -63,6 +63,8 @@ public:
     void requestQuit(const QString& source);
     void quitApplication();
     void saveState();
+    // The ten-second save: writes only what changed (see StateStore::saveIfChanged).
+    void autosave();
     void refreshView();
 
     // Strict mode.

@@ -3,11 +3,11 @@
 #include "host/app_identity.h"
 #include "host/logging.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace quorvel::session {
 
@@ -37,8 +37,7 @@ void StateStore::load(LoadDone done) {
             LoadedState loaded;
             loaded.filePath = filePath;
             if (!reply.ok) {
-                qCCritical(lcPersistence).noquote()
-                    << "load failed, using defaults" << reply.error;
+                qCCritical(lcPersistence).noquote() << "load failed, using defaults" << reply.error;
                 m_unreadablePath = filePath;
                 loaded.document = model::createDefaultStateDocument(now);
                 loaded.firstRun = true;
@@ -46,8 +45,8 @@ void StateStore::load(LoadDone done) {
                 loaded.document = model::createDefaultStateDocument(now);
                 loaded.firstRun = true;
             } else {
-                const model::StateTextLoad text = model::stateDocumentFromText(
-                    reply.result.get_ref<const std::string&>(), now);
+                const model::StateTextLoad text =
+                    model::stateDocumentFromText(reply.result.get_ref<const std::string&>(), now);
                 loaded.document = text.document;
                 loaded.firstRun = text.status != model::StateTextStatus::Parsed;
                 if (text.status == model::StateTextStatus::Invalid) {
@@ -114,19 +113,62 @@ StateStore::KeepOutcome StateStore::keepUnreadableFile(const QString& filePath) 
     return KeepOutcome::Kept;
 }
 
+std::optional<StateStore::FileIdentity> StateStore::identify(const QString& filePath) {
+    struct stat entry {};
+    if (::stat(QFile::encodeName(filePath).constData(), &entry) != 0) return std::nullopt;
+    return FileIdentity{static_cast<unsigned long long>(entry.st_dev),
+                        static_cast<unsigned long long>(entry.st_ino),
+                        static_cast<long long>(entry.st_size),
+                        static_cast<long long>(entry.st_mtim.tv_sec),
+                        static_cast<long long>(entry.st_mtim.tv_nsec)};
+}
+
 void StateStore::save(const QString& filePath, const model::StateDocument& document,
                       SaveDone done) {
+    write(filePath, document, std::move(done));
+}
+
+void StateStore::saveIfChanged(const QString& filePath, const model::StateDocument& document,
+                               SaveIfChangedDone done) {
+    if (isLastWritten(filePath, document)) {
+        if (done) done(host::Status::success(), false);
+        return;
+    }
+    write(filePath, document, [done = std::move(done)](host::Status status) {
+        if (done) done(status, true);
+    });
+}
+
+bool StateStore::isLastWritten(const QString& filePath, const model::StateDocument& document) {
+    if (!m_lastWritten || m_lastWritten->filePath != filePath || !m_unreadablePath.isEmpty()) {
+        return false;
+    }
+    // Two saves of the same document differ only in their save instant.
+    m_lastWritten->document.session.lastSavedAtEpochMs = document.session.lastSavedAtEpochMs;
+    return m_lastWritten->document == document && identify(filePath) == m_lastWritten->file;
+}
+
+void StateStore::write(const QString& filePath, const model::StateDocument& document,
+                       SaveDone done) {
     // When the unreadable file could not be moved, the save still goes ahead: a day without
     // saves would lose more than the file holds. Once it has been replaced there is nothing
     // left to keep; until then every save tries again.
     const bool unreadableLeftInPlace = keepUnreadableFile(filePath) == KeepOutcome::LeftInPlace;
     const std::string payload = model::stateDocumentSaveText(document, m_clock.nowMs());
+    m_lastWritten.reset();
     m_bridge.invoke(
         QStringLiteral("save_persisted_json"),
         {{"filePath", filePath.toStdString()}, {"payload", payload}},
-        [this, filePath, unreadableLeftInPlace, done = std::move(done)](host::BridgeReply reply) {
+        [this, filePath, unreadableLeftInPlace, document,
+         done = std::move(done)](host::BridgeReply reply) {
             if (reply.ok && unreadableLeftInPlace && m_unreadablePath == filePath) {
                 m_unreadablePath.clear();
+            }
+            m_lastWritten.reset();
+            if (reply.ok) {
+                if (const std::optional<FileIdentity> file = identify(filePath)) {
+                    m_lastWritten = Written{filePath, document, *file};
+                }
             }
             if (done) done(reply.ok ? host::Status::success() : host::Status::failure(reply.error));
         },

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Loading and saving the state document through the command bridge.
 namespace quorvel::session {
@@ -43,12 +44,36 @@ public:
     // Normalises a copy, stamps lastSavedAtEpochMs with the save instant, and writes it.
     void save(const QString& filePath, const model::StateDocument& document, SaveDone done = {});
 
+    // The same, except that nothing is written when the document equals, save instant aside,
+    // the one this store last wrote to `filePath` and the file is still the one written then
+    // (no other window has saved since, and nobody removed it). `done` then gets success, with
+    // `written` false. For the autosave, which mostly finds nothing new.
+    using SaveIfChangedDone = std::function<void(host::Status, bool written)>;
+    void saveIfChanged(const QString& filePath, const model::StateDocument& document,
+                       SaveIfChangedDone done = {});
+
     // Set after a load found an unreadable file, until it has been kept aside or replaced.
     bool holdsUnreadableFile() const { return !m_unreadablePath.isEmpty(); }
 
 private:
     enum class KeepOutcome { NothingToKeep, Kept, LeftInPlace };
     KeepOutcome keepUnreadableFile(const QString& filePath);
+    void write(const QString& filePath, const model::StateDocument& document, SaveDone done);
+
+    // What this store last wrote, and the file it became.
+    struct FileIdentity {
+        unsigned long long device = 0, inode = 0;
+        long long size = -1, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> identify(const QString& filePath);
+    struct Written {
+        QString filePath;
+        model::StateDocument document;  // as given to the save
+        FileIdentity file;
+    };
+    bool isLastWritten(const QString& filePath, const model::StateDocument& document);
+    std::optional<Written> m_lastWritten;
 
     host::BridgeClient m_bridge;
     const host::Clock& m_clock;

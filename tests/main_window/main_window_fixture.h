@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -46,6 +48,34 @@ protected:
 
 private:
     QList<QEvent::Type> m_types;
+};
+
+// The regions a widget is asked to paint, and the layout requests its window receives.
+class PaintAndLayoutLog final : public QObject {
+public:
+    PaintAndLayoutLog(QWidget* window, QWidget* painted) : m_window(window), m_painted(painted) {
+        window->installEventFilter(this);
+        painted->installEventFilter(this);
+    }
+    ~PaintAndLayoutLog() override {
+        m_window->removeEventFilter(this);
+        m_painted->removeEventFilter(this);
+    }
+    int layoutRequests = 0;
+    QList<QRegion> painted;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (target == m_window && event->type() == QEvent::LayoutRequest) ++layoutRequests;
+        if (target == m_painted && event->type() == QEvent::Paint) {
+            painted << static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QWidget* m_painted;
 };
 
 // A key press sent by hand; the application runs its shortcut check (a ShortcutOverride) ahead

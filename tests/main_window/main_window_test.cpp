@@ -432,6 +432,53 @@ TEST_F(MainWindowTest, LayoutsStayPutAndBalanced) {
     EXPECT_EQ(dialog.cancelButton->height(), dialog.confirmButton->height());
 }
 
+// The countdown changes every second: it repaints the digits that changed, never lays out the
+// window again, and still shows exactly what a full repaint shows, centred in its card.
+TEST_F(MainWindowTest, TheCountdownRepaintsOnlyTheDigitsThatChanged) {
+    struct Case {
+        const char* name;
+        bool compact;
+        QSize size;
+    };
+    for (const Case& c : {Case{"compact", true, {280, 112}}, Case{"full", false, {760, 670}}}) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.size);
+        window->show();
+        MainViewModel m = started(54 * 60 + 59);
+        m.isCompactMode = c.compact;
+        window->render(m);
+        QApplication::processEvents();
+        auto* timer = el<QLabel>("sitting-timer");
+        QWidget* card = el("sitting-timer-card");
+        const QRect inCard = QRect(timer->mapTo(card, QPoint(0, 0)), timer->size());
+        EXPECT_LE(std::abs(inCard.center().x() - card->rect().center().x()), 1);
+
+        PaintAndLayoutLog log(window.get(), timer);
+        m.remainingSeconds -= 1;  // 54:58: one digit
+        window->render(m);
+        QApplication::processEvents();
+        EXPECT_EQ(text("sitting-timer"), "Next break in 54:58");
+        EXPECT_EQ(log.layoutRequests, 0);
+        ASSERT_EQ(log.painted.size(), 1);
+        EXPECT_LT(log.painted.front().boundingRect().width(), timer->width() / 4)
+            << "more than the last digit was repainted";
+        // What the backing store now holds is what a full repaint draws.
+        QPaintDevice* device = window->backingStore()->paintDevice();
+        ASSERT_EQ(device->devType(), QInternal::Image);
+        const QRect area(timer->mapTo(window.get(), QPoint(0, 0)), timer->size());
+        const QImage stored =
+            static_cast<QImage*>(device)->copy(area).convertToFormat(QImage::Format_RGB32);
+        const QImage full = window->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(stored, full);
+        const QImage drawn = timer->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) ink += drawn.pixelColor(x, y).lightness() < 128;
+        }
+        EXPECT_GT(ink, 100) << "no text drawn";
+    }
+}
+
 TEST_F(MainWindowTest, DarkThemeStylesTheFullLayoutButTheCompactTimerStaysLight) {
     MainViewModel dark = started();
     dark.preferences.appTheme = "dark";

@@ -36,7 +36,7 @@ TEST_F(EngineTest, AWholeWorkingDay) {
     advance(4000);
     EXPECT_TRUE(engine->upcomingBreakReminderMessage().isEmpty());
     EXPECT_EQ(tones.reminders, 1);
-    EXPECT_GE(saves, 2 + 30) << "autosave every 10 seconds";
+    EXPECT_EQ(saves, 2) << "an autosave with nothing new writes nothing";
 
     // 55 minutes: the break begins, counted as started and saved as a break.
     windows.calls.clear();
@@ -281,6 +281,27 @@ TEST_F(EngineTest, APlannedBreakOf255SecondsCountsFrom0415AndSavesOnceAtZero) {
     EXPECT_EQ(saves, before + 1);
     advance(3000);  // no autosave is due yet; nothing else saves at zero
     EXPECT_EQ(saves, before + 1);
+}
+
+// A sitting hour writes nothing new every ten seconds; a state file that went missing is back
+// within ten seconds, as the engine holds it.
+TEST_F(EngineTest, TheAutosaveRewritesOnlyWhatIsMissing) {
+    writeState(completedState("{}", R"({"totalBreaksStarted": 4})"));
+    startEngine();
+    engine->startDay();
+    settle();
+    const int before = saves;
+    const QByteArray written = readFileBytes(env.statePath());
+    advance(60'000);
+    EXPECT_EQ(saves, before);
+    EXPECT_EQ(readFileBytes(env.statePath()), written);
+
+    ASSERT_TRUE(QFile::remove(env.statePath()));
+    advance(10'000);
+    EXPECT_EQ(saves, before + 1);
+    const auto doc = readState();
+    EXPECT_EQ(doc["stats"]["totalBreaksStarted"], 4);
+    EXPECT_EQ(doc["session"]["lastSavedAtEpochMs"], clock.nowMs());
 }
 
 TEST_F(EngineTest, EnforcedMinimumFollowsTheRelaxedSwitch) {

@@ -8,13 +8,13 @@
 
 #include "model/serializer.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <functional>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace quorvel;
 using quorvel::host::LogCapture;
@@ -55,6 +55,19 @@ protected:
         });
         if (!status) loop.exec();
         return *status;
+    }
+
+    // Returns whether it wrote, failing the test when the save failed.
+    bool saveIfChanged(const model::StateDocument& document) {
+        std::optional<bool> written;
+        QEventLoop loop;
+        store.saveIfChanged(env.statePath(), document, [&](host::Status s, bool w) {
+            EXPECT_TRUE(s.ok) << s.error.toStdString();
+            written = w;
+            loop.quit();
+        });
+        if (!written) loop.exec();
+        return *written;
     }
 
     void writeState(const QByteArray& bytes) {
@@ -157,6 +170,56 @@ TEST_F(StateStoreTest, ConsecutiveSavesDifferOnlyInTheSaveInstant) {
     (*first)["session"].erase("lastSavedAtEpochMs");
     (*second)["session"].erase("lastSavedAtEpochMs");
     EXPECT_EQ(*first, *second);
+}
+
+// The autosave writes only when there is something to write: the document changed in more than
+// its save instant, or the file on disk is no longer the one this store wrote.
+TEST_F(StateStoreTest, AnAutosaveWritesOnlyWhatChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(model::StateDocument&)> between;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing happened", [](model::StateDocument&) {}, false},
+        {"only the time moved on", [this](model::StateDocument&) { clock.advance(10'000); }, false},
+        {"a break was counted", [](model::StateDocument& d) { ++d.stats.totalBreaksStarted; },
+         true},
+        {"the session changed", [](model::StateDocument& d) { d.session.lastKnownState = "break"; },
+         true},
+        {"another window saved",
+         [this](model::StateDocument&) { writeState(R"({"preferences":{}})"); }, true},
+        {"the file was removed", [this](model::StateDocument&) { QFile::remove(env.statePath()); },
+         true},
+        {"the last write failed",
+         [this](model::StateDocument& d) {
+             QFile::remove(env.statePath());
+             QDir().mkpath(env.statePath());
+             EXPECT_FALSE(save(d).ok);
+             QDir().rmdir(env.statePath());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model::StateDocument document = load().document;
+        ASSERT_TRUE(save(document));
+        const QByteArray before = readState();
+        c.between(document);
+        EXPECT_EQ(saveIfChanged(document), c.written);
+        if (c.written) {
+            const auto saved = model::parseJsonText(readState().toStdString());
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(saved->at("session").at("lastSavedAtEpochMs"), clock.nowMs());
+            EXPECT_EQ(saved->at("stats").at("totalBreaksStarted"),
+                      document.stats.totalBreaksStarted);
+            // Written once, the same document is not written again.
+            clock.advance(10'000);
+            EXPECT_FALSE(saveIfChanged(document));
+        } else {
+            EXPECT_EQ(readState(), before) << "the file was touched";
+        }
+    }
 }
 
 // An unreadable or unparseable file holds the user's history: it is kept beside the new file

@@ -30,6 +30,12 @@ inline void settleBridge(host::CommandBridge& bridge) {
     ASSERT_EQ(bridge.pendingRequests(), 0);
 }
 
+// The bytes at `path`; empty when it cannot be read.
+inline QByteArray readFileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // The state document at `path`, parsed.
 inline model::Json readStateFile(const QString& path) {
     QFile f(path);
