@@ -10,7 +10,7 @@ MainViewModel MainViewModel::fromEngine(const SessionEngine& engine) {
     model.state = engine.phase();
     model.remainingSeconds = engine.remainingSeconds();
     model.breakDurationSeconds = engine.breakDurationSeconds();
-    model.preferences = engine.preferences();
+    model.preferences = engine.shownPreferences();
     model.hasStartedDay = engine.hasStartedDay();
     model.isCompactMode = engine.isCompactMode();
     model.statsEnabled = true;

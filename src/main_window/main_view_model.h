@@ -14,6 +14,7 @@ struct MainViewModel {
     std::int64_t remainingSeconds = 0;
     // Length of the running break; drives the break progress strip only.
     std::int64_t breakDurationSeconds = 0;
+    // Without the custom sound's data (SessionEngine::shownPreferences).
     model::Preferences preferences{};
     bool hasStartedDay = false;
     bool isCompactMode = false;

@@ -26,7 +26,7 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
       m_relaxedEnforcement(relaxedEnforcement),
       m_store(bridge, clock, this) {
     const model::StateDocument defaults = model::createDefaultStateDocument(clock.nowMs());
-    m_preferences = defaults.preferences;
+    setPreferences(defaults.preferences);
     m_stats = defaults.stats;
     m_remainingSeconds = sittingSeconds();
     m_stateStartedAtEpochMs = clock.nowMs();
@@ -174,7 +174,7 @@ void SessionEngine::start(std::function<void()> done) {
             qCCritical(lcPersistence).noquote()
                 << "state document cannot be located; nothing will be saved:" << loaded.error;
         }
-        m_preferences = document.preferences;
+        setPreferences(document.preferences);
         m_stats = document.stats;
         model::unlockBadges(m_stats, now);
 
@@ -558,8 +558,15 @@ void SessionEngine::onPreferencesUpdated(const Json& payload) {
     saveState();
 }
 
-void SessionEngine::adoptPreferences(model::Preferences preferences) {
+void SessionEngine::setPreferences(model::Preferences preferences) {
     m_preferences = std::move(preferences);
+    m_shownPreferences = m_preferences;
+    m_shownPreferences.breakReminderCustomSoundDataUrl.clear();
+    m_shownPreferences.breakReminderCustomSoundDataUrl.shrink_to_fit();
+}
+
+void SessionEngine::adoptPreferences(model::Preferences preferences) {
+    setPreferences(std::move(preferences));
     if (!m_preferences.breakReminderEnabled) m_reminders->clearText();
     if (!m_preferences.voiceGuidanceEnabled && m_ports.voice) m_ports.voice->stop();
     if (m_preferences.strictMode) {

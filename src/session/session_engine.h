@@ -115,6 +115,9 @@ public:
     bool isQuitting() const { return m_quitting; }
     std::int64_t stateStartedAtEpochMs() const { return m_stateStartedAtEpochMs; }
     const model::Preferences& preferences() const { return m_preferences; }
+    // The same without the custom reminder sound itself (its name stays): what a redraw every
+    // second copies, which would otherwise carry up to a few megabytes of sound along.
+    const model::Preferences& shownPreferences() const { return m_shownPreferences; }
     const model::StatsRecord& stats() const { return m_stats; }
     std::int64_t strictModeBlockedBypassAttempts() const { return m_bypassAttempts; }
     bool premiumOnboardingCompleted() const { return m_premiumOnboardingCompleted; }
@@ -190,6 +193,8 @@ private:
 
     // Document.
     model::Preferences m_preferences;
+    model::Preferences m_shownPreferences;
+    void setPreferences(model::Preferences preferences);
     model::StatsRecord m_stats;
     QString m_stateFilePath;
     std::int64_t m_bypassAttempts = 0;

@@ -304,6 +304,34 @@ TEST_F(EngineTest, TheAutosaveRewritesOnlyWhatIsMissing) {
     EXPECT_EQ(doc["session"]["lastSavedAtEpochMs"], clock.nowMs());
 }
 
+// The redraw every second copies the preferences; the custom sound itself (megabytes of it)
+// stays with the engine, which plays it, and the name stays with both.
+TEST_F(EngineTest, TheShownPreferencesLeaveTheCustomSoundOut) {
+    const std::string sound = "data:audio/wav;base64," + std::string(4096, 'A');
+    writeState(completedState(R"({"breakReminderSound": "custom",
+        "breakReminderCustomSoundDataUrl": ")" + sound + R"(",
+        "breakReminderCustomSoundFileName": "bell.wav"})"));
+    startEngine();
+    const auto check = [&](const char* when, int sittingMinutes) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(engine->preferences().breakReminderCustomSoundDataUrl, sound);
+        const model::Preferences& shown = engine->shownPreferences();
+        EXPECT_TRUE(shown.breakReminderCustomSoundDataUrl.empty());
+        EXPECT_EQ(shown.breakReminderCustomSoundFileName, "bell.wav");
+        EXPECT_EQ(shown.breakReminderSound, "custom");
+        EXPECT_EQ(shown.sittingIntervalMinutes, sittingMinutes);
+        model::Preferences withSound = shown;
+        withSound.breakReminderCustomSoundDataUrl = sound;
+        EXPECT_EQ(withSound, engine->preferences()) << "nothing else differs";
+    };
+    check("loaded", 55);
+    model::Json update = model::toJson(engine->preferences());
+    update["sittingIntervalMinutes"] = 90;
+    engine->onPreferencesUpdated(update);
+    settle();
+    check("updated", 90);
+}
+
 TEST_F(EngineTest, EnforcedMinimumFollowsTheRelaxedSwitch) {
     struct Case {
         bool relaxed;
