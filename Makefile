@@ -31,7 +31,7 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
-	@echo "== idle cost (60 s each; needs the test tools: scripts/install-deps.sh test)"
+	@echo "== idle cost (a minute at rest, then 50 breaks; needs the test tools: scripts/install-deps.sh test)"
 	@./scripts/idle_cost.sh $(BUILD_DIR)
 
 # Debian package build/quorvel_<version>_<arch>.deb (CPack; Depends from the binary's libraries).
