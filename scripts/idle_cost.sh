@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Idle cost of a working day, under a private X server.
 #
-# 1. CPU and memory at rest: starts Quorvel, starts the day with the keyboard (the compact
-#    countdown), and starts beside it a bare Qt window of the same size that redraws a label
+# 1. CPU and memory at rest: starts Quorvel (with its tray icon, when trayer is there to host
+#    it), starts the day with the keyboard (the compact countdown), and starts beside it a bare Qt window of the same size that redraws a label
 #    every second. Both are sampled over the same SECONDS (60), so that whatever else the
 #    machine does weighs on both alike. CPU time is the sum over all threads, to the
 #    nanosecond (/proc/PID/task/*/schedstat).
@@ -27,6 +27,14 @@ geometry_is() { [ "$(e2e_geometry "$(main_win)" 2>/dev/null)" = "$1" ]; }
 e2e_start_display 1920x1080 wm
 
 # ---- 1. at rest ---------------------------------------------------------------------------
+tray="without a tray host"
+if command -v trayer >/dev/null 2>&1; then
+  trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
+    >"$E2E_TMP/trayer.log" 2>&1 &
+  E2E_PIDS+=($!)
+  tray="with a tray host"
+  sleep 1
+fi
 e2e_write_state <<'JSON'
 {"preferences": {}, "session": {"premiumOnboardingCompleted": true}}
 JSON
@@ -48,7 +56,7 @@ app_after=$(cpu_ns "$APP_PID"); bare_after=$(cpu_ns "$BARE")
 printf '%-12s %s s CPU per minute, %s resident\n' \
   quorvel "$(per_minute "$app_before" "$app_after")" "$(mib "$(rss_kib "$APP_PID")")" \
   bare-window "$(per_minute "$bare_before" "$bare_after")" "$(mib "$(rss_kib "$BARE")")"
-echo "(both sampled over the same ${SECONDS_TO_SAMPLE} s; the compact countdown against a bare label)"
+echo "(both sampled over the same ${SECONDS_TO_SAMPLE} s; the compact countdown, $tray, against a bare label)"
 kill -TERM "$APP_PID"; e2e_expect_exit
 kill -TERM "$BARE"
 
