@@ -1,6 +1,8 @@
 #include "app/tray_icon.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QToolTip>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -60,7 +62,13 @@ void TrayIcon::update(const main_window::TrayView& view) {
     if (!m_tray) return;
     // The redraw runs every second; only what changed is touched.
     if (!m_drawn || view.icon != m_view.icon) m_tray->setIcon(iconFor(view.icon));
-    if (!m_drawn || view.toolTip != m_view.toolTip) m_tray->setToolTip(view.toolTip);
+    if (!m_drawn || view.toolTip != m_view.toolTip) {
+        m_tray->setToolTip(view.toolTip);
+        // A tooltip already on screen keeps its text; the one resting over the icon counts on.
+        if (m_drawn && QToolTip::isVisible() && QToolTip::text() == m_view.toolTip) {
+            QToolTip::showText(QCursor::pos(), view.toolTip);
+        }
+    }
     if (!m_drawn || view.startBreakEnabled != m_view.startBreakEnabled) {
         m_startBreak->setEnabled(view.startBreakEnabled);
     }
