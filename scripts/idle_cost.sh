@@ -42,7 +42,9 @@ e2e_launch "$BUILD/bin/quorvel"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
 sleep 1
 # "Start day" holds the focus when the window opens.
-xdotool windowactivate --sync "$(main_win)" key Return
+activate() { xdotool windowactivate --sync "$(main_win)"; }
+e2e_wait_for 10 activate || fail "the window cannot be activated"
+xdotool key Return
 e2e_wait_for 10 geometry_is "1628 12 280 112" || fail "the day did not start in the compact timer"
 
 "$BUILD/bin/bare_window" >/dev/null 2>&1 &

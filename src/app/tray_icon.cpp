@@ -45,7 +45,13 @@ bool TrayIcon::isShown() const {
     return m_tray && m_tray->isVisible();
 }
 
-QIcon TrayIcon::iconFor(main_window::TrayView::Icon icon) {
+const QIcon& TrayIcon::iconFor(main_window::TrayView::Icon icon) {
+    QIcon& kept = m_icons.at(static_cast<std::size_t>(icon));
+    if (kept.isNull()) kept = drawIcon(icon);
+    return kept;
+}
+
+QIcon TrayIcon::drawIcon(main_window::TrayView::Icon icon) {
     // The app's icon with a small mark of the phase in its corner.
     QPixmap pixmap = QIcon(QStringLiteral(":/icons/quorvel.png")).pixmap(64, 64);
     if (icon == main_window::TrayView::Icon::Ready) return QIcon(pixmap);

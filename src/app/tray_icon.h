@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -35,7 +36,10 @@ public:
     const main_window::TrayView& view() const { return m_view; }
 
 private:
-    static QIcon iconFor(main_window::TrayView::Icon icon);
+    // Drawn once per phase and kept: a new icon at every phase change would leave its
+    // pixmaps behind in Qt's pixmap cache, break after break.
+    const QIcon& iconFor(main_window::TrayView::Icon icon);
+    static QIcon drawIcon(main_window::TrayView::Icon icon);
 
     Actions m_actions;
     std::unique_ptr<QMenu> m_menu;
@@ -43,6 +47,7 @@ private:
     QAction* m_startBreak = nullptr;
     main_window::TrayView m_view;
     bool m_drawn = false;
+    std::array<QIcon, 3> m_icons;
 };
 
 }  // namespace quorvel::app
