@@ -35,7 +35,8 @@ void CountdownLabel::setCountdown(const QString& text) {
     const QString before = this->text();
     if (text == before) return;
     const QString shape = shapeOf(text);
-    if (shape != m_shape) {
+    // A text set past this function (plain setText) counts as a new shape.
+    if (shape != m_shape || before.size() != text.size()) {
         m_shape = shape;
         fit();
         setText(text);
