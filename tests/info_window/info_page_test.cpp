@@ -8,11 +8,12 @@
 #include "host/host_commands.h"
 #include "host/logging.h"
 #include "info_window/info_rules.h"
-#include "support/state_file.h"
 #include "support/fake_window_system.h"
 #include "support/routine_fakes.h"
+#include "support/state_file.h"
 #include "support/temp_env.h"
 #include "support/virtual_time.h"
+#include "support/window_host.h"
 #include "ui_common/class_flag.h"
 
 #include <gtest/gtest.h>
@@ -34,26 +35,12 @@ namespace {
 
 const QString kLegal = QStringLiteral("legal");
 
-class InfoPageTest : public ::testing::Test {
+class InfoPageTest : public WindowHostTest {
 protected:
-    TempEnv env;
-    VirtualTime clock{1'766'048'400'000};
-    FakeWindowSystem windowSystem;
-    host::CommandBridge bridge;
-    host::EventBus bus{&windowSystem};
+    InfoPageTest() : WindowHostTest(kLegal, 1'766'048'400'000) {}
+
     RecordingOpener opener;
     std::unique_ptr<InfoPage> page;
-
-    void SetUp() override {
-        host::ExitControl exit;
-        exit.requestEventLoopExit = []() { return true; };
-        host::registerHostCommands(bridge, exit);
-        for (const QString& label : {QStringLiteral("main"), kLegal}) {
-            host::WindowSpec def;
-            def.label = label;
-            windowSystem.addExisting(def);
-        }
-    }
 
     // The page goes before the stand-ins it talks to.
     void TearDown() override { page.reset(); }

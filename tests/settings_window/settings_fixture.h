@@ -13,12 +13,13 @@
 #include "support/state_file.h"
 #include "support/temp_env.h"
 #include "support/virtual_time.h"
+#include "support/window_host.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 namespace quorvel::testing {
 
@@ -27,28 +28,17 @@ struct MainEvent {
     model::Json payload;
 };
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public WindowHostTest {
 protected:
-    TempEnv env;
-    VirtualTime clock{1'766'048'400'000};
-    FakeWindowSystem windowSystem;
-    host::CommandBridge bridge;
-    host::EventBus bus{&windowSystem};
+    SettingsTest() : WindowHostTest(QStringLiteral("settings"), 1'766'048'400'000) {}
+
     QObject listenerContext;
     std::vector<MainEvent> mainEvents;
 
     void SetUp() override {
-        host::ExitControl exit;
-        exit.requestEventLoopExit = []() { return true; };
-        host::registerHostCommands(bridge, exit);
-        for (const char* label : {"main", "settings"}) {
-            host::WindowSpec def;
-            def.label = QString::fromLatin1(label);
-            windowSystem.addExisting(def);
-        }
-        for (const char* name : {"preferences-updated", "preview-reminder-sound",
-                                 "strict-mode-bypass-counter-reset",
-                                 "premium-onboarding-requested"}) {
+        for (const char* name :
+             {"preferences-updated", "preview-reminder-sound", "strict-mode-bypass-counter-reset",
+              "premium-onboarding-requested"}) {
             const QString event = QString::fromLatin1(name);
             bus.listen(QStringLiteral("main"), event, &listenerContext,
                        [this, event](const model::Json& payload) {
@@ -70,10 +60,9 @@ protected:
     void settle() { settleBridge(bridge); }
 
     int eventCount(const char* name) const {
-        return static_cast<int>(std::count_if(mainEvents.begin(), mainEvents.end(),
-                                               [name](const MainEvent& e) {
-                                                   return e.name == QLatin1String(name);
-                                               }));
+        return static_cast<int>(
+            std::count_if(mainEvents.begin(), mainEvents.end(),
+                          [name](const MainEvent& e) { return e.name == QLatin1String(name); }));
     }
 };
 

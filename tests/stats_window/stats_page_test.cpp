@@ -1,17 +1,18 @@
 #include "stats_window/stats_page.h"
+#include "host/host_commands.h"
 #include "support/fake_window_system.h"
 #include "support/state_file.h"
 #include "support/temp_env.h"
 #include "support/virtual_time.h"
-#include "host/host_commands.h"
+#include "support/window_host.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 using namespace quorvel;
 using namespace quorvel::stats_window;
@@ -21,25 +22,14 @@ namespace {
 
 // A statistics page over a temporary data folder, a virtual clock (a Wednesday noon in
 // Berlin) and a recorder of what the main window receives.
-struct StatsPageTest : ::testing::Test {
-    TempEnv env;
-    VirtualTime clock{1'765'969'200'000};
-    FakeWindowSystem windowSystem;
-    host::CommandBridge bridge;
-    host::EventBus bus{&windowSystem};
+struct StatsPageTest : WindowHostTest {
+    StatsPageTest() : WindowHostTest(QStringLiteral("stats"), 1'765'969'200'000) {}
+
     QObject context;
     int resetRequests = 0;
     std::unique_ptr<StatsPage> page;
 
     void SetUp() override {
-        host::ExitControl exit;
-        exit.requestEventLoopExit = []() { return true; };
-        host::registerHostCommands(bridge, exit);
-        for (const char* label : {"main", "stats"}) {
-            host::WindowSpec def;
-            def.label = QString::fromLatin1(label);
-            windowSystem.addExisting(def);
-        }
         bus.listen(QStringLiteral("main"), QStringLiteral("stats-reset-requested"), &context,
                    [this](const model::Json&) { ++resetRequests; });
     }
