@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include "host/app_identity.h"
+#include "host/fatal_signals.h"
 #include "host/host_commands.h"
 #include "host/logging.h"
 #include "host/window_definitions.h"
@@ -352,6 +353,10 @@ void Application::bringMainWindowForward() {
 }
 
 int run(int argc, char** argv) {
+    // Every end leaves a trace in the log: a fatal signal its backtrace, Qt's own fatal errors
+    // (no display, for one) their message, a normal end its exit code.
+    host::installFatalSignalReport();
+    host::installLogHandler();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLineOutcome command = parseCommandLine(arguments);
@@ -366,7 +371,6 @@ int run(int argc, char** argv) {
 
     QApplication qtApp(argc, argv);
     host::applyAppIdentity();
-    host::installLogHandler();
     if (!platform.logLine.isEmpty()) qCInfo(lcApp).noquote() << platform.logLine;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.png")));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
@@ -377,7 +381,9 @@ int run(int argc, char** argv) {
     Application app;
     if (!app.claimInstance()) return 0;
     if (!app.start()) return 1;
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    qCInfo(lcLifecycle) << "exiting with code" << exitCode;
+    return exitCode;
 }
 
 }  // namespace quorvel::app

@@ -139,6 +139,14 @@ ReadOutcome FileStore::readPersistedText(const QString& filePath) {
     return {std::move(bytes), {}};
 }
 
+Status FileStore::createPrivateFolder(const QString& folderPath) {
+    if (folderPath.isEmpty()) return Status::failure(kDirFailed + systemError(ENOENT));
+    if (const int error = createFolderChain(QFile::encodeName(folderPath))) {
+        return Status::failure(kDirFailed + systemError(error));
+    }
+    return Status::success();
+}
+
 Status FileStore::writePersistedText(const QString& filePath, const QByteArray& payload) {
     const QString folder = QFileInfo(filePath).path();
     if (!filePath.isEmpty() && !folder.isEmpty()) {

@@ -35,6 +35,12 @@ public:
     // Refuses to replace anything but a regular file. Fails with "Failed creating persistence
     // directory: …" or "Failed writing persisted file: …".
     static Status writePersistedText(const QString& filePath, const QByteArray& payload);
+
+    // Creates `folderPath` and every missing folder above it, each open to the user only (mode
+    // 0700); folders that already exist keep their modes. Every folder the app makes goes
+    // through here, so none is left readable by others. Fails with "Failed creating
+    // persistence directory: …".
+    static Status createPrivateFolder(const QString& folderPath);
 };
 
 }  // namespace quorvel::host

@@ -1,5 +1,6 @@
 #include "host/single_instance.h"
 
+#include "host/file_store.h"
 #include "host/logging.h"
 
 #include <QCryptographicHash>
@@ -29,7 +30,7 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::Role SingleInstance::acquire() {
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder)) {
+    if (m_folder.isEmpty() || !FileStore::createPrivateFolder(m_folder)) {
         qCWarning(lcApp) << "application-data folder unavailable; running without instance lock";
         return Role::Primary;
     }

@@ -1,4 +1,5 @@
 // The voice guidance group of the Sound tab, with the offline voice pack's actions.
+#include "host/file_store.h"
 #include "host/links.h"
 #include "host/logging.h"
 #include "settings_window/settings_page.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -339,7 +339,7 @@ void SettingsPage::openVoicePackFolder() {
             return;
         }
         // The pack's contents go into this folder; it exists before the user extracts into it.
-        QDir().mkpath(folder);
+        host::FileStore::createPrivateFolder(folder);
         if (!m_services.opener ||
             !host::openFolderInFileBrowser(*m_services.opener, folder, folder)) {
             qCWarning(lcSettings) << "failed to open offline voice pack folder";

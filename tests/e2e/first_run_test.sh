@@ -7,7 +7,8 @@ APP=$1
 
 e2e_start_display 1280x900 wm
 e2e_start_accessibility
-# No state document at all: a first run.
+# No state document at all: a first run, in a home where not even the data folder exists.
+rmdir "$XDG_DATA_HOME"
 
 e2e_launch "$APP"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
@@ -35,6 +36,12 @@ e2e_wait_for 10 e2e_state_is 'd["session"]["premiumOnboardingCompleted"]' True \
   || fail "the gentle tone was not saved"
 [ "$(e2e_state_field 'd["preferences"]["smartBreakPersonalizationMode"]')" = recovery ] \
   || fail "the gentle tone's coach mode was not saved"
+
+# Every folder the app made is the user's alone, the data folder itself included.
+[ "$(stat -c %a "$XDG_DATA_HOME")" = 700 ] || fail "the data folder was made $(stat -c %a "$XDG_DATA_HOME")"
+open_folders=$(find "$XDG_DATA_HOME" -type d ! -perm 0700)
+[ -z "$open_folders" ] || fail "folders readable by others: $open_folders"
+[ "$(stat -c %a "$STATE_DIR/state.json")" = 600 ] || fail "state.json is not private"
 
 # The next start shows no wizard.
 kill -TERM "$APP_PID"; e2e_expect_exit

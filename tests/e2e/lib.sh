@@ -91,6 +91,9 @@ E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # e2e_ui COMMAND ARGS...: runs the accessibility driver with Debian's own Python.
 e2e_ui() { /usr/bin/python3 -W ignore "$E2E_DIR/atspi_driver.py" "$@"; }
 
+# e2e_audio COMMAND RAW: reads a recording of the private sound server (audio_check.py).
+e2e_audio() { /usr/bin/python3 "$E2E_DIR/audio_check.py" "$@"; }
+
 # e2e_write_state: standard input becomes the state document the app starts from.
 e2e_write_state() { mkdir -p "$STATE_DIR"; cat >"$STATE_DIR/state.json"; }
 

@@ -44,10 +44,9 @@ e2e_wait_for 30 test -s "$RECORD" || fail "the voice program was never started: 
 program_running || fail "the voice program already ended"
 # While it runs, the break countdown keeps moving and the window answers.
 first=$(e2e_ui wait-label 'Break remaining: ' 5) || fail "no break countdown"
-sleep 1.3
-second=$(e2e_ui wait-label 'Break remaining: ' 5) || fail "no break countdown"
+countdown_moved() { [ "$(e2e_ui wait-label 'Break remaining: ' 5)" != "$first" ]; }
+e2e_wait_for 5 countdown_moved || fail "the countdown stood still while the voice program ran: $first"
 program_running || fail "the program ended before the check"
-[ "$first" != "$second" ] || fail "the countdown stood still while the voice program ran: $first"
 
 # The break script and one line feed on its standard input.
 /usr/bin/python3 - "$RECORD" <<'PY' || fail "the program was given: $(cat "$RECORD")"
@@ -57,9 +56,9 @@ start = "Time to stand up. You've been sitting for a while. Take a short break a
 sys.exit(0 if text.startswith(start) and text.endswith(".\n") and text.count("\n") == 1 else 1)
 PY
 
-# The speech plays once the program is done; leave time for it.
+# The speech plays once the program is done; the recording goes on until it has played out.
 e2e_wait_for 15 program_gone || fail "the program never ended"
-sleep 6
+e2e_wait_for 30 e2e_audio played-out "$RAW" || fail "the speech was not heard"
 kill "$REC_PID"; wait "$REC_PID" 2>/dev/null || true
 
 # Read-aloud with a routine chosen sends that routine's script and says so.

@@ -26,9 +26,9 @@ e2e_launch "$APP"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
 e2e_ui press 'Start day (*' || fail "no Start day button"
 
-# A minute later the reminder shows (and sounds); leave time for it to play out.
+# A minute later the reminder shows (and sounds); the recording ends once the tone has played out.
 e2e_ui wait-label 'Break in 1 minute' 80 >/dev/null || fail "no reminder"
-sleep 2
+e2e_wait_for 20 e2e_audio played-out "$RAW" || fail "the reminder was not heard"
 kill "$REC_PID"; wait "$REC_PID" 2>/dev/null || true
 kill -TERM "$APP_PID"; wait "$APP_PID" || true
 
@@ -40,18 +40,8 @@ awk -v p="$peak" 'BEGIN{exit !(p > 0.15 && p < 0.35)}' \
   || fail "reminder peak $peak (silence or too loud): $stats"
 sox -t raw -r 44100 -e signed -b 16 -c 1 "$RAW" "$E2E_TMP/tone.wav" \
   silence 1 0.001 1% reverse silence 1 0.001 1% reverse
-# The pitch: rising zero crossings per second in the loud middle of the first ping.
-freq=$(/usr/bin/python3 - "$E2E_TMP/tone.wav" <<'PY'
-import struct, sys, wave
-w = wave.open(sys.argv[1])
-rate = w.getframerate()
-data = w.readframes(w.getnframes())
-samples = struct.unpack("<%dh" % (len(data) // 2), data)
-part = samples[int(0.02 * rate):int(0.10 * rate)]
-rising = sum(1 for a, b in zip(part, part[1:]) if a < 0 <= b)
-print(round(rising / (len(part) / rate)))
-PY
-)
+# The pitch: the strongest frequency over the whole sound.
+freq=$(e2e_audio pitch "$RAW")
 awk -v f="$freq" 'BEGIN{exit !(f > 1020 && f < 1070)}' || fail "reminder pitch $freq Hz"
 # Two 0.14 s pings, the second 0.23 s after the first: loud, quiet between, loud again.
 peak_of() { sox "$E2E_TMP/tone.wav" -n trim "$1" "$2" stat 2>&1 | awk '/Maximum amplitude/{print $3}'; }

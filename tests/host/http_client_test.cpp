@@ -204,9 +204,14 @@ TEST_F(HttpClientTest, TooManyRedirectsIsAnError) {
 }
 
 TEST_F(HttpClientTest, HeadersOnlyStopsAtTheLastResponseWithoutItsBody) {
-    // A large installer behind a redirect: only its status and address are wanted.
+    // A large installer behind a redirect: only its status and address are wanted. The server
+    // sends the headers and the start of the body and never the rest, as a slow download would:
+    // the connection can only close because the client drops the transfer (a whole body sent
+    // over loopback could be fetched to its end before the headers are even looked at).
     server.setResponse("/latest", CannedResponse::redirect(302, "/files/big.bin"));
-    server.setResponse("/files/big.bin", CannedResponse{200, {}, QByteArray(8 << 20, 'x')});
+    CannedResponse installer{200, {}, QByteArray(8 << 20, 'x')};
+    installer.bodySentBeforeHolding = 64 * 1024;
+    server.setResponse("/files/big.bin", installer);
     HttpRequest request = get(QStringLiteral("/latest"));
     request.headersOnly = true;
     const auto response = sendAndWait(std::move(request));

@@ -4,10 +4,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using quorvel::host::SingleInstance;
 
 namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat attributes {};
+    return ::stat(QFile::encodeName(path).constData(), &attributes) == 0
+               ? attributes.st_mode & 07777
+               : 0;
+}
 
 TEST(SingleInstance, ASecondCopyHandsOverToTheFirst) {
     QTemporaryDir dir;
@@ -41,6 +49,21 @@ TEST(SingleInstance, ALockLeftByACrashedCopyDoesNotBlockTheNextStart) {
 
     SingleInstance next(folder);
     EXPECT_EQ(next.acquire(), SingleInstance::Role::Primary);
+}
+
+// The lock is often the first thing made in a fresh home: its folders are the user's alone, as
+// the state document's are, while a folder that was already there keeps its mode.
+TEST(SingleInstance, TheFoldersMadeForTheLockArePrivate) {
+    QTemporaryDir dir;
+    const QString existing = dir.path() + QStringLiteral("/share");
+    ASSERT_EQ(::mkdir(QFile::encodeName(existing).constData(), 0755), 0);
+    const QString data = existing + QStringLiteral("/data");
+    const QString folder = data + QStringLiteral("/com.brenwick.quorvel");
+    SingleInstance instance(folder);
+    ASSERT_EQ(instance.acquire(), SingleInstance::Role::Primary);
+    EXPECT_EQ(modeOf(existing), 0755);
+    EXPECT_EQ(modeOf(data), 0700);
+    EXPECT_EQ(modeOf(folder), 0700);
 }
 
 TEST(SingleInstance, SeparateDataFoldersRunSideBySide) {

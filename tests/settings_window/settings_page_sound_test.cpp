@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace quorvel::settings_window;
@@ -114,6 +115,23 @@ TEST_F(PageTest, AMissingPackClearsVoiceGuidanceOnceTheAnswerArrives) {
     find<QCheckBox>("strict-mode-input")->click();
     settle();
     EXPECT_EQ(readState()["preferences"]["voiceGuidanceEnabled"], false);
+}
+
+// "Open pack folder" makes the folder the pack goes into, and only the user may look inside it.
+TEST_F(PageTest, ThePackFolderIsMadePrivateAndOpened) {
+    const QString install = env.root() + QStringLiteral("/voice/pack");
+    packStatus = model::Json{{"installDir", install.toStdString()}, {"installed", false}};
+    open();
+    find<QPushButton>("open-offline-voice-pack-folder-btn")->click();
+    settle();
+    const QString folder = install + QStringLiteral("/tts");
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.front().toLocalFile(), folder);
+    for (const QString& made : {env.root() + QStringLiteral("/voice"), install, folder}) {
+        struct stat attributes {};
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &attributes), 0) << made.toStdString();
+        EXPECT_EQ(attributes.st_mode & 07777, 0700u) << made.toStdString();
+    }
 }
 
 TEST_F(PageTest, TryVoiceSpeaksTheTestPhraseWithTheChosenVoice) {

@@ -164,7 +164,10 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const RecordedRequest& reque
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     }
     out += "\r\n";
-    if (request.method.toUpper() != "HEAD" && !noBody) out += response.body;
+    if (request.method.toUpper() != "HEAD" && !noBody) {
+        out += response.bodySentBeforeHolding ? response.body.left(*response.bodySentBeforeHolding)
+                                              : response.body;
+    }
     socket->write(out);
 }
 

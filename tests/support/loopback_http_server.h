@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct CannedResponse {
     QByteArray body;  // never sent for HEAD, 204 and 304; its length still is for HEAD
     // Reads the request and never answers; the connection stays open until the client drops it.
     bool hold = false;
+    // When set, only this many bytes of the body go out (its whole length is still announced)
+    // and the rest is held back: the transfer cannot end until the client drops it.
+    std::optional<qsizetype> bodySentBeforeHolding;
 
     static CannedResponse redirect(int status, const QByteArray& location) {
         return {status, {{"Location", location}}};
