@@ -26,7 +26,7 @@ NumberField::NumberField(const char* id, int min, int max, QWidget* parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Enter commits the field; it does not press a button elsewhere.
     setProperty("own-enter-key", true);
-    connect(this, &QLineEdit::editingFinished, this, &NumberField::commitIfChanged);
+    connect(this, &QLineEdit::editingFinished, this, &NumberField::commitEdit);
     connect(this, &QLineEdit::textEdited, this, &NumberField::edited);
 }
 
@@ -58,10 +58,10 @@ void NumberField::stepBy(int steps) {
     value = std::clamp(std::floor(value) + steps, static_cast<double>(m_min),
                        static_cast<double>(m_max));
     setText(QString::number(value, 'g', 10));
-    commitIfChanged();
+    commitEdit();
 }
 
-void NumberField::commitIfChanged() {
+void NumberField::commitEdit() {
     if (text() == m_committedText) return;
     m_committedText = text();
     emit committed();
@@ -75,7 +75,7 @@ void NumberField::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageDown: stepBy(-10); return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            commitIfChanged();
+            commitEdit();
             return;
         default: QLineEdit::keyPressEvent(event);
     }
