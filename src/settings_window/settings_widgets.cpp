@@ -2,7 +2,9 @@
 
 #include "ui_common/widget_kit.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -186,6 +188,11 @@ QWidget* settingRow(QWidget* parent, const QString& caption, QWidget* control, H
     layout->addWidget(label, 1);
     control->setParent(row);
     if (control->accessibleName().isEmpty()) control->setAccessibleName(caption);
+    // A choice's list of options is an element of its own for assistive technology; it bears
+    // the choice's name.
+    if (auto* choice = qobject_cast<QComboBox*>(control)) {
+        choice->view()->setAccessibleName(choice->accessibleName());
+    }
     layout->addWidget(control);
     if (help) {
         help->setParent(row);
