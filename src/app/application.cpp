@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 
 namespace quorvel::app {
@@ -343,6 +345,26 @@ void Application::endFromOutside(const char* why) {
     m_engine->saveOnExternalTermination([]() { QCoreApplication::exit(0); });
 }
 
+void Application::finishPendingWrites() {
+    if (m_bridge->pendingRequests() == 0) return;
+    QEventLoop loop;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // A reply that tells the main window of new preferences makes it save again: the loop ends
+    // once no request is left after the events the replies sent have been delivered.
+    QTimer check;
+    connect(&check, &QTimer::timeout, &loop, [this, &loop]() {
+        if (m_bridge->pendingRequests() == 0) loop.quit();
+    });
+    giveUp.start(kFinishWritesMs);
+    check.start(10);
+    loop.exec();
+    if (m_bridge->pendingRequests() > 0) {
+        qCWarning(lcApp) << "ending with" << m_bridge->pendingRequests() << "requests unanswered";
+    }
+}
+
 void Application::bringMainWindowForward() {
     for (const auto& [operation, status] :
          {std::pair{QStringLiteral("unminimize"), m_windows->unminimize(kMain)},
@@ -382,6 +404,7 @@ int run(int argc, char** argv) {
     if (!app.claimInstance()) return 0;
     if (!app.start()) return 1;
     const int exitCode = QApplication::exec();
+    app.finishPendingWrites();
     qCInfo(lcLifecycle) << "exiting with code" << exitCode;
     return exitCode;
 }

@@ -41,6 +41,11 @@ public:
     // Creates the main window and starts the session engine. False when the window could not be
     // created.
     bool start();
+    // Runs the event loop a little longer, after it has ended, until the document writes under
+    // way have finished (a value the settings window committed as the application quit), for
+    // at most kFinishWritesMs.
+    void finishPendingWrites();
+    static constexpr int kFinishWritesMs = 3000;
 
 private:
     void bringMainWindowForward();

@@ -3,6 +3,7 @@
 #include "host/logging.h"
 #include "model/preferences.h"
 #include "ui_common/class_flag.h"
+#include "ui_common/close_on_escape.h"
 #include "ui_common/return_to_main_window.h"
 #include "ui_common/style_sheet.h"
 #include "ui_common/tab_controller.h"
@@ -72,6 +73,7 @@ InfoPage::InfoPage(InfoServices services, const host::WindowSpec& def, QWidget* 
                             .windows = m_services.windows,
                             .thisLabel = def.label,
                             .source = QStringLiteral("legal")});
+    ui::closeOnEscape(this);
 
     // The address's theme at once, so the window never flashes the other one while the stored
     // preferences are read.

@@ -6,12 +6,19 @@ namespace quorvel::settings_window {
 
 namespace {
 const QString kMain = QStringLiteral("main");
+
+void logSaveFailure(const QString& reason) {
+    qCCritical(lcSettings).noquote() << "failed to save preferences" << reason;
 }
+}  // namespace
 
 SettingsController::SettingsController(host::BridgeClient bridge, host::EventBus* bus,
                                        const host::Clock& clock, host::Scheduler& scheduler,
                                        QObject* parent)
-    : QObject(parent), m_store(bridge, clock, this), m_bus(bus), m_scheduler(scheduler) {}
+    : QObject(parent),
+      m_store(std::make_shared<session::StateStore>(bridge, clock)),
+      m_bus(bus),
+      m_scheduler(scheduler) {}
 
 SettingsController::~SettingsController() {
     *m_alive = false;
@@ -19,7 +26,7 @@ SettingsController::~SettingsController() {
 }
 
 void SettingsController::start(std::function<void(bool)> done) {
-    m_store.load([this, alive = m_alive, done](host::Result<session::LoadedState> loaded) {
+    m_store->load([this, alive = m_alive, done](host::Result<session::LoadedState> loaded) {
         if (!*alive) return;
         if (loaded) {
             m_loaded = true;
@@ -61,46 +68,57 @@ void SettingsController::save(const model::Preferences& preferences, bool withSt
         saveFailed(QStringLiteral("the state document's place is unknown"), sequence, withStatus);
         return;
     }
-    m_store.load([this, alive = m_alive, preferences, sequence,
-                  withStatus](host::Result<session::LoadedState> loaded) {
-        if (!*alive) return;
+    // The write and the event to the main window need only the store, the path and the bus,
+    // so they go on when this window is closed meanwhile; the window hears of the outcome only
+    // while it is there.
+    const auto failed = [this, alive = m_alive, sequence, withStatus](const QString& reason) {
+        if (*alive) {
+            saveFailed(reason, sequence, withStatus);
+        } else {
+            logSaveFailure(reason);
+        }
+    };
+    m_store->load([this, alive = m_alive, store = m_store, path = m_path, bus = m_bus, preferences,
+                   sequence, withStatus, failed](host::Result<session::LoadedState> loaded) {
         if (!loaded) {
-            saveFailed(loaded.error, sequence, withStatus);
+            failed(loaded.error);
             return;
         }
         // Only the preferences change: the session and statistics the main window wrote in the
         // meantime are kept.
         model::StateDocument document = loaded.value->document;
         document.preferences = preferences;
-        m_store.save(m_path, document,
-                     [this, alive, document, sequence, withStatus](host::Status saved) {
-                         if (!*alive) return;
-                         if (!saved) {
-                             saveFailed(saved.error, sequence, withStatus);
-                             return;
-                         }
-                         m_document = document;
-                         emit preferencesChanged();
-                         emit bypassAttemptsChanged();
-                         const host::Status sent =
-                             m_bus ? m_bus->emitTo(kMain, QStringLiteral("preferences-updated"),
-                                                   model::toJson(document.preferences))
-                                   : host::Status::success();
-                         if (!sent) {
-                             saveFailed(sent.error, sequence, withStatus);
-                             return;
-                         }
-                         if (withStatus && sequence == m_saveSequence) {
-                             setStatus(QStringLiteral("Saved"), SettingsStatus::Tone::Success,
-                                       kSavedStatusMs);
-                         }
-                     });
+        store->save(
+            path, document,
+            [this, alive, store, bus, document, sequence, withStatus, failed](host::Status saved) {
+                if (!saved) {
+                    failed(saved.error);
+                    return;
+                }
+                if (*alive) {
+                    m_document = document;
+                    emit preferencesChanged();
+                    emit bypassAttemptsChanged();
+                }
+                const host::Status sent =
+                    bus ? bus->emitTo(kMain, QStringLiteral("preferences-updated"),
+                                      model::toJson(document.preferences))
+                        : host::Status::success();
+                if (!sent) {
+                    failed(sent.error);
+                    return;
+                }
+                if (*alive && withStatus && sequence == m_saveSequence) {
+                    setStatus(QStringLiteral("Saved"), SettingsStatus::Tone::Success,
+                              kSavedStatusMs);
+                }
+            });
     });
 }
 
 void SettingsController::saveFailed(const QString& reason, std::uint64_t sequence,
                                     bool withStatus) {
-    qCCritical(lcSettings).noquote() << "failed to save preferences" << reason;
+    logSaveFailure(reason);
     if (withStatus && sequence == m_saveSequence) {
         setStatus(QStringLiteral("Failed to save"), SettingsStatus::Tone::Error);
     }
@@ -119,8 +137,8 @@ void SettingsController::resetBypassCounter() {
         failed(QStringLiteral("the state document's place is unknown"));
         return;
     }
-    m_store.load([this, alive = m_alive, sequence,
-                  failed](host::Result<session::LoadedState> loaded) {
+    m_store->load([this, alive = m_alive, sequence,
+                   failed](host::Result<session::LoadedState> loaded) {
         if (!*alive) return;
         if (!loaded) {
             failed(loaded.error);
@@ -128,8 +146,8 @@ void SettingsController::resetBypassCounter() {
         }
         model::StateDocument document = loaded.value->document;
         document.session.strictModeBlockedBypassAttempts = 0;
-        m_store.save(m_path, document,
-                     [this, alive, document, sequence, failed](host::Status saved) {
+        m_store->save(m_path, document,
+                      [this, alive, document, sequence, failed](host::Status saved) {
                          if (!*alive) return;
                          if (!saved) {
                              failed(saved.error);

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // The settings window's controller: holds the document as this window last loaded or wrote it,
@@ -71,7 +72,9 @@ private:
     void saveFailed(const QString& reason, std::uint64_t sequence, bool withStatus);
     void cancelAutoHide();
 
-    session::StateStore m_store;
+    // Shared with the saves under way: a save started as the window goes (the edit that closing
+    // it commits) still reaches the file and the main window after the window is gone.
+    std::shared_ptr<session::StateStore> m_store;
     host::EventBus* m_bus;
     host::Scheduler& m_scheduler;
     bool m_loaded = false;

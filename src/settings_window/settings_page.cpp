@@ -6,11 +6,13 @@
 #include "settings_window/settings_widgets.h"
 #include "settings_window/update_checker.h"
 #include "ui_common/class_flag.h"
+#include "ui_common/close_on_escape.h"
 #include "ui_common/return_to_main_window.h"
 #include "ui_common/style_sheet.h"
 #include "ui_common/tab_controller.h"
 #include "ui_common/widget_kit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -78,6 +80,10 @@ SettingsPage::SettingsPage(SettingsServices services, const host::WindowSpec& de
                             .windows = m_services.windows,
                             .thisLabel = def.label,
                             .source = QStringLiteral("settings")});
+    ui::closeOnEscape(this);
+    // The application can end with the window open and a value typed (a signal, the session
+    // ending): the value is committed while the event loop can still save it.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &SettingsPage::commitPendingEdit);
 
     // Until the document is loaded the controls show the defaults.
     render();
@@ -209,6 +215,26 @@ void SettingsPage::applyTheme(bool dark) {
     ui::setClassFlag(this, "theme-light", !dark);
     if (changed || !property("theme-light").isValid()) ui::repolish(this, true);
     update();
+}
+
+void SettingsPage::commitPendingEdit() {
+    // Only the field being edited holds a text other than the one it last committed.
+    for (NumberField* field : findChildren<NumberField*>()) field->commitEdit();
+}
+
+void SettingsPage::closeEvent(QCloseEvent* event) {
+    commitPendingEdit();
+    QWidget::closeEvent(event);
+}
+
+void SettingsPage::hideEvent(QHideEvent* event) {
+    commitPendingEdit();
+    QWidget::hideEvent(event);
+}
+
+void SettingsPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) commitPendingEdit();
+    QWidget::changeEvent(event);
 }
 
 void SettingsPage::paintEvent(QPaintEvent*) {

@@ -75,9 +75,16 @@ public:
     void showTab(const QString& key);
     // What the custom sound's file chooser hands over: the chosen file.
     void importCustomSound(const QString& path);
+    // Commits a value typed into a field and not yet committed, as leaving the field would.
+    // Runs whenever the window is left: closed, hidden, no longer active, or the application
+    // quits.
+    void commitPendingEdit();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildHeader();

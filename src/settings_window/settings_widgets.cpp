@@ -2,7 +2,9 @@
 
 #include "ui_common/widget_kit.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,7 +28,7 @@ NumberField::NumberField(const char* id, int min, int max, QWidget* parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Enter commits the field; it does not press a button elsewhere.
     setProperty("own-enter-key", true);
-    connect(this, &QLineEdit::editingFinished, this, &NumberField::commitIfChanged);
+    connect(this, &QLineEdit::editingFinished, this, &NumberField::commitEdit);
     connect(this, &QLineEdit::textEdited, this, &NumberField::edited);
 }
 
@@ -58,10 +60,10 @@ void NumberField::stepBy(int steps) {
     value = std::clamp(std::floor(value) + steps, static_cast<double>(m_min),
                        static_cast<double>(m_max));
     setText(QString::number(value, 'g', 10));
-    commitIfChanged();
+    commitEdit();
 }
 
-void NumberField::commitIfChanged() {
+void NumberField::commitEdit() {
     if (text() == m_committedText) return;
     m_committedText = text();
     emit committed();
@@ -75,7 +77,7 @@ void NumberField::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageDown: stepBy(-10); return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            commitIfChanged();
+            commitEdit();
             return;
         default: QLineEdit::keyPressEvent(event);
     }
@@ -186,6 +188,11 @@ QWidget* settingRow(QWidget* parent, const QString& caption, QWidget* control, H
     layout->addWidget(label, 1);
     control->setParent(row);
     if (control->accessibleName().isEmpty()) control->setAccessibleName(caption);
+    // A choice's list of options is an element of its own for assistive technology; it bears
+    // the choice's name.
+    if (auto* choice = qobject_cast<QComboBox*>(control)) {
+        choice->view()->setAccessibleName(choice->accessibleName());
+    }
     layout->addWidget(control);
     if (help) {
         help->setParent(row);

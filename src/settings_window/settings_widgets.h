@@ -30,6 +30,8 @@ public:
     double number() const;
     // Steps from the current value by `steps` within the bounds and commits.
     void stepBy(int steps);
+    // Commits a typed value as leaving the field would; nothing when the text is unchanged.
+    void commitEdit();
 
 signals:
     // The user committed a changed value.
@@ -42,8 +44,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void commitIfChanged();
-
     int m_min;
     int m_max;
     QString m_committedText;

@@ -108,7 +108,8 @@ void SettingsPage::buildCustomSoundRows(QVBoxLayout* content) {
     layout->setSpacing(8);
     m_customSoundFile = ui::makeButton(controls, "break-reminder-custom-file-input",
                                        QStringLiteral("Choose audio file..."), "btn-secondary");
-    m_customSoundFile->setAccessibleName(QStringLiteral("Custom reminder sound"));
+    // The button says what it does; the row's caption tells what it is for.
+    m_customSoundFile->setAccessibleDescription(QStringLiteral("Custom reminder sound"));
     m_clearCustomSound = ui::makeButton(controls, "break-reminder-clear-custom-btn",
                                         QStringLiteral("Remove custom sound"), "btn-secondary");
     layout->addWidget(m_customSoundFile);

@@ -4,6 +4,7 @@
 #include "stats_window/graphs_tab.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
+#include "ui_common/close_on_escape.h"
 #include "ui_common/return_to_main_window.h"
 #include "ui_common/style_sheet.h"
 #include "ui_common/tab_controller.h"
@@ -82,6 +83,7 @@ StatsPage::StatsPage(StatsServices services, const host::WindowSpec& def, QWidge
                             .windows = m_services.windows,
                             .thisLabel = def.label,
                             .source = QStringLiteral("stats")});
+    ui::closeOnEscape(this);
     connect(m_reset, &QPushButton::clicked, this, &StatsPage::requestReset);
 
     if (m_services.bus) {

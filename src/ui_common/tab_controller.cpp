@@ -46,6 +46,9 @@ TabController TabController::create(QWidget* root, const QByteArray& buttonDataK
     const QList<QWidget*> panels = alive(controller.m_panels);
     for (QWidget* panel : panels) {
         setAccessibleRole(panel, QAccessible::PropertyPage);
+        // A panel is no stop of its own (a scroll area would be one, nameless): Tab goes from
+        // the tab to the panel's first control, which a scrolling panel brings into view.
+        panel->setFocusPolicy(Qt::NoFocus);
     }
     for (QWidget* button : alive(controller.m_buttons)) {
         setClassFlag(button, "ui-tab-btn", true);

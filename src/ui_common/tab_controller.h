@@ -20,7 +20,7 @@ class TabController {
 public:
     // Collects the buttons and panels and marks them: each button gets the class "ui-tab-btn",
     // the tab role and "aria-controls" = the object name of its panel; each panel gets the tab
-    // panel role. No tab is made active.
+    // panel role and takes no keyboard focus itself. No tab is made active.
     static TabController create(QWidget* root, const QByteArray& buttonDataKey,
                                 const QByteArray& panelDataKey,
                                 const QByteArray& activeClassName = QByteArrayLiteral("is-active"));

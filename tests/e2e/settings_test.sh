@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings window applies every change at once: opened from the main window, a new sitting
 # interval and the dark theme reach the main window while the settings window is still open, and
-# state.json holds them, so the next start shows them too.
+# state.json holds them, so the next start shows them too. A value typed and not yet committed is
+# saved when the window closes and when the application ends.
 source "$(dirname "$0")/lib.sh"
 APP=$1
 
@@ -54,8 +55,28 @@ e2e_wait_for 10 e2e_state_is 'd["preferences"]["sittingIntervalMinutes"]' 30 \
 e2e_wait_for 10 e2e_state_is 'd["preferences"]["appTheme"]' dark \
   || fail "state.json does not hold the theme"
 
-# The next start shows both. Ending with the settings window open is a clean exit.
+# A value typed without Tab or Enter is saved when the window is closed (Alt+F4).
+settings_gone() { [ -z "$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null)" ]; }
+e2e_ui press 'General' || fail "no General tab"
+e2e_ui focus 'Break length (minutes)' || fail "no break length field"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 '23'
+xdotool key --clearmodifiers alt+F4
+e2e_wait_for 10 settings_gone || fail "Alt+F4 did not close the settings window"
+e2e_wait_for 10 e2e_state_is 'd["preferences"]["breakLengthMinutes"]' 23 \
+  || fail "the break length typed before closing was not saved"
+
+# And when the application ends with the settings window open and a value typed.
+e2e_ui press 'Open settings' || fail "no settings button for the second visit"
+e2e_wait_window Settings 20 >/dev/null || fail "no settings window for the second visit"
+e2e_ui focus 'Break length (minutes)' || fail "no break length field on the second visit"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 40 '24'
+
+# The next start shows everything. Ending with the settings window open is a clean exit.
 kill -TERM "$APP_PID"; e2e_expect_exit
+e2e_state_is 'd["preferences"]["breakLengthMinutes"]' 24 \
+  || fail "the break length typed before the application ended was not saved"
 e2e_launch "$APP" app2.log
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window after the restart"
 e2e_ui center 'Start day (30 minutes)' 10 >/dev/null || fail "the interval did not survive a restart"
@@ -73,7 +94,6 @@ xdotool key Return
 e2e_wait_for 10 e2e_state_is 'd["preferences"]["strictMode"]' True || fail "strict mode not saved"
 e2e_ui press 'Start day (0.1 minutes)' 10 || fail "the main window did not take the short interval"
 e2e_wait_for 30 e2e_state_is 'd["session"]["lastKnownState"]' break || fail "no break"
-settings_gone() { [ -z "$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null)" ]; }
 e2e_wait_for 10 settings_gone || fail "the settings window stayed open in a strict break"
 kill -TERM "$APP_PID"; e2e_expect_exit
 echo "settings: ok"

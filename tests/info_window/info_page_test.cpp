@@ -8,6 +8,7 @@
 #include "host/host_commands.h"
 #include "host/logging.h"
 #include "info_window/info_rules.h"
+#include "support/accessibility_tree.h"
 #include "support/fake_window_system.h"
 #include "support/routine_fakes.h"
 #include "support/state_file.h"
@@ -320,6 +321,20 @@ TEST_F(InfoPageTest, BackToMainClosesThisWindowAndLogsUnderTheLegalTag) {
     settle();
     EXPECT_TRUE(windowSystem.calls().contains(QStringLiteral("close(legal)")))
         << windowSystem.calls().join(u',').toStdString();
+}
+
+TEST_F(InfoPageTest, EscapeClosesTheWindowAsItsOwnCloseWould) {
+    open(QStringLiteral("terms"));
+    showActive(page.get());
+    QTest::keyClick(button("legal-tab-terms"), Qt::Key_Escape);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_TRUE(windowSystem.calls().isEmpty()) << "the main window is left alone";
+}
+
+TEST_F(InfoPageTest, EveryFocusableElementIsNamedAndScrollAreasTakeNoTabStops) {
+    open(QStringLiteral("about"));
+    EXPECT_EQ(unnamedFocusableElements(page.get()).join(u'\n').toStdString(), "");
+    EXPECT_EQ(scrollAreasTakingTabStops(page.get()).join(u' ').toStdString(), "");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "settings_page_fixture.h"
+#include "support/accessibility_tree.h"
 #include "support/loopback_http_server.h"
 #include "ui_common/class_flag.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -187,6 +189,20 @@ TEST_F(PageTest, NewsletterRefusesASingleLabelDomainAndReportsTheServer) {
     }));
     EXPECT_TRUE(find<QPushButton>("newsletter-signup-submit-btn")->isEnabled());
     EXPECT_EQ(find<QLabel>("newsletter-signup-status")->property("data-tone").toString(), "success");
+}
+
+TEST_F(PageTest, EveryFocusableElementIsNamedAndScrollAreasTakeNoTabStops) {
+    writeState(R"({"preferences": {}})");
+    open();
+    EXPECT_EQ(unnamedFocusableElements(page.get()).join(u'\n').toStdString(), "");
+    EXPECT_EQ(scrollAreasTakingTabStops(page.get()).join(u' ').toStdString(), "");
+
+    // A button announces its own text; the row's caption describes it.
+    QAccessibleInterface* chooser = QAccessible::queryAccessibleInterface(
+        find<QPushButton>("break-reminder-custom-file-input"));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->text(QAccessible::Name).toStdString(), "Choose audio file...");
+    EXPECT_EQ(chooser->text(QAccessible::Description).toStdString(), "Custom reminder sound");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "stats_window/stats_page.h"
 #include "host/host_commands.h"
+#include "support/accessibility_tree.h"
 #include "support/fake_window_system.h"
 #include "support/state_file.h"
 #include "support/temp_env.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 using namespace quorvel;
 using namespace quorvel::stats_window;
@@ -100,6 +102,32 @@ TEST_F(StatsPageTest, ConfirmedResetEmptiesAtOnceAndAsksTheMainWindow) {
     settle();
     EXPECT_EQ(resetRequests, 1);
     EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("reset-stats-btn"))->isEnabled());
+}
+
+TEST_F(StatsPageTest, EscapeClosesTheOpenDialogFirstThenTheWindow) {
+    writeState(kTwoBreaks);
+    open();
+    showActive(page.get());
+    page->requestReset();
+    ASSERT_TRUE(ui::ConfirmDialog::isOpen(page->confirmElements()));
+
+    QTest::keyClick(page->confirmElements().cancelButton, Qt::Key_Escape);
+    EXPECT_FALSE(ui::ConfirmDialog::isOpen(page->confirmElements()));
+    EXPECT_TRUE(page->isVisible()) << "the first Escape belongs to the dialog";
+    settle();
+    EXPECT_EQ(resetRequests, 0);
+
+    QTest::keyClick(page->findChild<QPushButton*>(QStringLiteral("stats-tab-overview")),
+                    Qt::Key_Escape);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(resetRequests, 0);
+}
+
+TEST_F(StatsPageTest, EveryFocusableElementIsNamedAndScrollAreasTakeNoTabStops) {
+    writeState(kTwoBreaks);
+    open();
+    EXPECT_EQ(unnamedFocusableElements(page.get()).join(u'\n').toStdString(), "");
+    EXPECT_EQ(scrollAreasTakingTabStops(page.get()).join(u' ').toStdString(), "");
 }
 
 }  // namespace

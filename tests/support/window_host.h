@@ -12,7 +12,10 @@
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 
 namespace quorvel::testing {
 
@@ -27,6 +30,14 @@ protected:
             def.label = label;
             windowSystem.addExisting(def);
         }
+    }
+
+    // Shows a page as the active window, as the user sees it: it takes the keyboard and its
+    // window shortcuts.
+    static void showActive(QWidget* page) {
+        page->show();
+        QApplication::setActiveWindow(page);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page));
     }
 
     TempEnv env;
