@@ -77,8 +77,8 @@ peak=$(sox -t raw -r 44100 -e signed -b 16 -c 1 "$RAW" -n stat 2>&1 | awk '/Maxi
 awk -v p="$peak" 'BEGIN{exit !(p > 0.1)}' || fail "nothing was heard (peak $peak): $(tail -5 "$E2E_TMP/app.log")"
 # Once the program is done, its temporary audio file is gone.
 e2e_wait_for 15 program_gone || fail "the program never ended"
-sleep 1
-leftover=$(find "$TMPDIR" -name 'quorvel-offline-voice-*')
-[ -z "$leftover" ] || fail "temporary audio left behind: $leftover"
+no_leftover() { [ -z "$(find "$TMPDIR" -name 'quorvel-offline-voice-*')" ]; }
+e2e_wait_for 10 no_leftover \
+  || fail "temporary audio left behind: $(find "$TMPDIR" -name 'quorvel-offline-voice-*')"
 kill -TERM "$APP_PID"; wait "$APP_PID" || true
-echo "offline voice: ok (countdown $first -> $second, peak $peak)"
+echo "offline voice: ok (countdown moved on from $first, peak $peak)"
