@@ -30,6 +30,9 @@ struct RecordingView : SessionView {
     void askQuitConfirmation(std::function<void(bool)> done) override {
         pendingConfirmation = std::move(done);
     }
+    void declineQuitConfirmation() override {
+        if (pendingConfirmation) answer(false);
+    }
     void cancelHoldToQuit() override { ++holdCancels; }
     void setQuitEnabled(bool enabled) override { quitEnabled = enabled; }
     void answer(bool yes) {
