@@ -46,7 +46,12 @@ struct RecordingView : SessionView {
 struct RecordingWindows : SessionWindows {
     QStringList calls;
     bool enforcerRunning = false;
-    void enterCompactMode() override { calls << "enterCompactMode"; }
+    // Runs while the compact timer is being laid out (the user acting meanwhile).
+    std::function<void()> whileEnteringCompactMode;
+    void enterCompactMode() override {
+        calls << "enterCompactMode";
+        if (whileEnteringCompactMode) whileEnteringCompactMode();
+    }
     void applyCompactWindowMode() override { calls << "applyCompactWindowMode"; }
     void adjustCompactHeight() override {}
     void keepCompactVisible() override { calls << "keepCompactVisible"; }

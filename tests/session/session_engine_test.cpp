@@ -482,6 +482,18 @@ TEST_F(EngineTest, StartDayPressedWhileTheDocumentLoadsStartsTheDayOnceLoaded) {
     EXPECT_EQ(engine->remainingSeconds(), 55 * 60);
 }
 
+TEST_F(EngineTest, ExpandWhileTheDaysCompactTimerIsLaidOutIsKept) {
+    writeState(completedState("{}"));
+    startEngine();
+    // The window manager leaves compact mode through the engine, as "Expand" does.
+    windows.whileEnteringCompactMode = [this]() { engine->setCompactMode(false); };
+    engine->startDay();
+    EXPECT_TRUE(engine->hasStartedDay());
+    EXPECT_FALSE(engine->isCompactMode()) << "the start of the day raised it again";
+    EXPECT_FALSE(windows.calls.contains("applyCompactWindowMode"))
+        << windows.calls.join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(EngineTest, FirstRunOpensTheWizardWhichBlocksStartDay) {
     startEngine();
     EXPECT_EQ(onboarding.opens, QList<bool>{false});
