@@ -397,8 +397,7 @@ Result<QPoint> QtWindowSystem::outerPosition(const QString& label) const {
     const Entry* e = find(label);
     if (!e) return Result<QPoint>::failure(missing(label).error);
     rememberFrameMargins(*e);
-    return Result<QPoint>::of(
-        toPhysical(outerGeometry(e->widget).topLeft(), screenOf(e->widget)));
+    return Result<QPoint>::of(toPhysical(outerGeometry(e->widget).topLeft(), screenOf(e->widget)));
 }
 
 Result<QSize> QtWindowSystem::outerSize(const QString& label) const {
@@ -410,7 +409,8 @@ Result<QSize> QtWindowSystem::outerSize(const QString& label) const {
 Result<QPoint> QtWindowSystem::innerPosition(const QString& label) const {
     const Entry* e = find(label);
     if (!e) return Result<QPoint>::failure(missing(label).error);
-    return Result<QPoint>::of(toPhysical(contentGeometry(e->widget).topLeft(), screenOf(e->widget)));
+    return Result<QPoint>::of(
+        toPhysical(contentGeometry(e->widget).topLeft(), screenOf(e->widget)));
 }
 
 Result<QSize> QtWindowSystem::innerSize(const QString& label) const {
