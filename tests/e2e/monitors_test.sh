@@ -26,12 +26,13 @@ MONITOR_D="1920 0 1600 900"
 main_win() { xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -n1; }
 main_geometry() { e2e_geometry "$(main_win)" 2>/dev/null; }
 main_geometry_is() { [ "$(main_geometry)" = "$1" ]; }
-# The same size, and the same place give or take the frame's one-pixel border, which the window
-# manager may draw inside or outside the place asked for while it puts the frame back.
+# main_geometry_near "X Y W H" SCALE: the same size, and the same place give or take the frame's
+# one-pixel border (SCALE physical pixels), which the window manager may draw inside or outside
+# the place asked for while it puts the frame back.
 main_geometry_near() {
-  main_geometry | awk -v want="$1" 'BEGIN {split(want, w, " ")}
+  main_geometry | awk -v want="$1" -v tolerance="$2" 'BEGIN {split(want, w, " ")}
     {dx = $1 - w[1]; dy = $2 - w[2]; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
-     ok = dx <= 1 && dy <= 1 && $3 == w[3] && $4 == w[4]} END {exit !ok}'
+     ok = dx <= tolerance && dy <= tolerance && $3 == w[3] && $4 == w[4]} END {exit !ok}'
 }
 # The full window, not the compact timer (280 x 112 logical pixels at any scale).
 is_expanded() { main_geometry | awk '$3 >= 700 {ok=1} END {exit !ok}'; }
@@ -53,7 +54,8 @@ all_on_top() {
 # run_break FACTORS: a fresh start with these scale factors; the day started and the window
 # expanded on monitor A, a break with B taken away and a monitor plugged in, then Resume work.
 run_break() {
-  local factors=$1
+  local factors=$1 scale_a
+  scale_a=$(sed -E 's/.*A=([0-9]+).*/\1/' <<<"$factors")
   echo "scale factors $factors"
   e2e_write_state <<'JSON'
 {"preferences": {"sittingIntervalMinutes": 5, "manualBreakStartThresholdMinutes": 5},
@@ -89,7 +91,7 @@ JSON
   # Resume work: the overlays go, and the window is back at its place and size.
   e2e_ui press 'Resume work' || fail "no Resume work button"
   e2e_wait_for 10 no_overlays || fail "overlays left after the break: $(overlay_geometries)"
-  e2e_wait_for 10 main_geometry_near "$expanded" \
+  e2e_wait_for 10 main_geometry_near "$expanded" "$scale_a" \
     || fail "window at $(main_geometry) after the break, was $expanded"
 
   kill -TERM "$APP_PID"
