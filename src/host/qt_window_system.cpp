@@ -1,5 +1,7 @@
 #include "host/qt_window_system.h"
 
+#include "host/screen_geometry.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -11,26 +13,9 @@ namespace quorvel::host {
 
 namespace {
 constexpr char kLabelProperty[] = "quorvelWindowLabel";
-
-QPoint scaled(QPoint p, double r) {
-    return {qRound(p.x() * r), qRound(p.y() * r)};
-}
-QSize scaled(QSize s, double r) {
-    return {qRound(s.width() * r), qRound(s.height() * r)};
-}
-
-Monitor toMonitor(const QScreen* screen) {
-    const double r = screen->devicePixelRatio();
-    Monitor m;
-    m.name = screen->name();
-    m.position = scaled(screen->geometry().topLeft(), r);
-    m.size = scaled(screen->geometry().size(), r);
-    m.scaleFactor = r;
-    m.workArea = QRect(scaled(screen->availableGeometry().topLeft(), r),
-                       scaled(screen->availableGeometry().size(), r));
-    return m;
-}
 }  // namespace
+
+using namespace screens;
 
 QtWindowSystem::QtWindowSystem(QObject* parent) : WindowSystem(parent) {
     // Keyboard focus entering one of our windows from outside it: the page gained focus. The
@@ -83,8 +68,15 @@ Status QtWindowSystem::missing(const QString& label) const {
     return Status::failure(QStringLiteral("window not found: ") + label);
 }
 
+QScreen* QtWindowSystem::screenOf(const QWidget* widget) const {
+    if (!widget) return QGuiApplication::primaryScreen();
+    // The screen under the window's top-left corner is the one Qt converts its geometry with; a
+    // window not shown yet still reports the screen it was made on.
+    return screenAtLogical(contentGeometry(widget).topLeft(), widget->screen());
+}
+
 double QtWindowSystem::ratio(const QWidget* widget) const {
-    const QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenOf(widget);
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
@@ -138,7 +130,9 @@ Status QtWindowSystem::createWindow(const WindowSpec& def) {
     applySizePolicy(stored);
 
     if (def.position) {
-        w->move(scaled(*def.position, 1.0 / ratio(w)));
+        QScreen* screen = screenAtPhysical(*def.position);
+        if (screen) w->setScreen(screen);
+        w->move(toLogical(*def.position, screen ? screen : screenOf(w)));
     } else if (def.centered) {
         QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
         if (!screen) screen = QGuiApplication::primaryScreen();
@@ -197,7 +191,7 @@ void QtWindowSystem::applyFlags(Entry& entry) {
     }
 
     const bool wasVisible = w->isVisible();
-    const QRect geometry = w->geometry();
+    const QRect geometry = contentGeometry(w);
     const Qt::WindowStates states = w->windowState();
     w->setWindowFlags(flags);
     if (wasVisible && !w->isVisible()) {
@@ -291,7 +285,7 @@ Status QtWindowSystem::setResizable(const QString& label, bool on) {
     if (!e) return missing(label);
     if (!on && e->def.resizable &&
         !(e->widget->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized))) {
-        e->fixedLogicalSize = e->widget->size();
+        e->fixedLogicalSize = contentGeometry(e->widget).size();
     }
     e->def.resizable = on;
     applySizePolicy(*e);
@@ -390,8 +384,8 @@ Result<double> QtWindowSystem::scaleFactor(const QString& label) const {
 
 void QtWindowSystem::rememberFrameMargins(const Entry& entry) const {
     const QWidget* w = entry.widget;
-    const QRect frame = w->frameGeometry();
-    const QRect inner = w->geometry();
+    const QRect frame = outerGeometry(w);
+    const QRect inner = contentGeometry(w);
     if (!entry.def.decorations || frame == inner) return;
     auto it = m_windows.find(w->property(kLabelProperty).toString());
     if (it == m_windows.end()) return;
@@ -403,44 +397,53 @@ Result<QPoint> QtWindowSystem::outerPosition(const QString& label) const {
     const Entry* e = find(label);
     if (!e) return Result<QPoint>::failure(missing(label).error);
     rememberFrameMargins(*e);
-    return Result<QPoint>::of(scaled(e->widget->frameGeometry().topLeft(), ratio(e->widget)));
+    return Result<QPoint>::of(toPhysical(outerGeometry(e->widget).topLeft(), screenOf(e->widget)));
 }
 
 Result<QSize> QtWindowSystem::outerSize(const QString& label) const {
     const Entry* e = find(label);
     if (!e) return Result<QSize>::failure(missing(label).error);
-    return Result<QSize>::of(scaled(e->widget->frameGeometry().size(), ratio(e->widget)));
+    return Result<QSize>::of(scaled(outerGeometry(e->widget).size(), ratio(e->widget)));
 }
 
 Result<QPoint> QtWindowSystem::innerPosition(const QString& label) const {
     const Entry* e = find(label);
     if (!e) return Result<QPoint>::failure(missing(label).error);
-    return Result<QPoint>::of(scaled(e->widget->geometry().topLeft(), ratio(e->widget)));
+    return Result<QPoint>::of(
+        toPhysical(contentGeometry(e->widget).topLeft(), screenOf(e->widget)));
 }
 
 Result<QSize> QtWindowSystem::innerSize(const QString& label) const {
     const Entry* e = find(label);
     if (!e) return Result<QSize>::failure(missing(label).error);
-    return Result<QSize>::of(scaled(e->widget->geometry().size(), ratio(e->widget)));
+    return Result<QSize>::of(scaled(contentGeometry(e->widget).size(), ratio(e->widget)));
 }
 
 Status QtWindowSystem::setPosition(const QString& label, QPoint physical) {
     Entry* e = find(label);
     if (!e) return missing(label);
     QWidget* w = e->widget;
-    const QPoint logical = scaled(physical, 1.0 / ratio(w));
+    QScreen* screen = screenAtPhysical(physical);
+    if (!screen) screen = screenOf(w);
+    const QPoint logical = toLogical(physical, screen);
+    // A window not shown yet takes the screen along, so that its size is read and set in that
+    // screen's scale until it is shown there.
+    if (screen && !w->testAttribute(Qt::WA_WState_Created)) w->setScreen(screen);
     rememberFrameMargins(*e);
+    const QSize size = contentGeometry(w).size();
     if (!e->def.decorations) {
         // A window that just lost its frame can still be placed by the old frame margins with
         // move(); setGeometry() lands where asked.
-        w->setGeometry(QRect(logical, w->size()));
-    } else if (w->frameGeometry() == w->geometry() && !e->frameMargins.isNull()) {
-        // A window that just got its frame back does not know the frame's size yet; move() would
-        // put the content where the frame belongs. Place the content inside the remembered frame.
-        w->setGeometry(
-            QRect(logical + QPoint(e->frameMargins.left(), e->frameMargins.top()), w->size()));
+        w->setGeometry(QRect(logical, size));
+    } else if (!w->testAttribute(Qt::WA_WState_Created)) {
+        w->move(logical);  // placed by its frame when it is shown
     } else {
-        w->move(logical);
+        // The content goes inside the frame as the window system reports it now, or as last
+        // seen: a window that just got its frame back does not know the frame's size yet, and
+        // move() would then put the content where the frame belongs.
+        QMargins margins = w->windowHandle()->frameMargins();
+        if (margins.isNull()) margins = e->frameMargins;
+        w->setGeometry(QRect(logical + QPoint(margins.left(), margins.top()), size));
     }
     return Status::success();
 }
@@ -455,7 +458,13 @@ Status QtWindowSystem::setSize(const QString& label, QSize physical) {
     const QSize logical = scaled(physical, 1.0 / ratio(w));
     e->fixedLogicalSize = logical;
     applySizePolicy(*e);
-    w->resize(logical);
+    if (w->testAttribute(Qt::WA_WState_Created)) {
+        // resize() keeps the widget's own idea of its position, which may be stale (see
+        // contentGeometry): the window keeps the place it has.
+        w->setGeometry(QRect(contentGeometry(w).topLeft(), logical));
+    } else {
+        w->resize(logical);
+    }
     return Status::success();
 }
 
@@ -515,9 +524,7 @@ Result<std::optional<Monitor>> QtWindowSystem::monitorAt(QPoint physical) const 
 
 Result<QPoint> QtWindowSystem::cursorPosition() const {
     const QPoint logical = QCursor::pos();
-    const QScreen* screen = QGuiApplication::screenAt(logical);
-    const double r = screen ? screen->devicePixelRatio() : 1.0;
-    return Result<QPoint>::of(scaled(logical, r));
+    return Result<QPoint>::of(toPhysical(logical, QGuiApplication::screenAt(logical)));
 }
 
 void QtWindowSystem::setCloseRequestHandler(const QString& label, CloseRequestHandler handler) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMargins>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <functional>
 
@@ -96,6 +97,7 @@ private:
     Status missing(const QString& label) const;
     void applyFlags(Entry& entry);
     void applySizePolicy(Entry& entry);
+    QScreen* screenOf(const QWidget* widget) const;
     double ratio(const QWidget* widget) const;
     QString labelOf(const QObject* object) const;
 

@@ -82,6 +82,7 @@ public:
     // SessionView.
     void render(const SessionEngine& engine) override;
     void askQuitConfirmation(std::function<void(bool)> done) override;
+    void declineQuitConfirmation() override;
     void cancelHoldToQuit() override;
     void setQuitEnabled(bool enabled) override;
 

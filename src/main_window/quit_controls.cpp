@@ -80,6 +80,11 @@ void MainWindow::askQuitConfirmation(std::function<void(bool)> done) {
     });
 }
 
+void MainWindow::declineQuitConfirmation() {
+    // The same way out as the user's "No", so the dialog puts everything back as it does then.
+    if (isQuitConfirmationOpen()) m_quitDialog.cancelButton->click();
+}
+
 void MainWindow::setQuitEnabled(bool enabled) {
     if (!enabled) cancelHoldToQuit();
     m_stopButton->setEnabled(enabled);

@@ -73,6 +73,10 @@ void WindowManager::setCompact(bool on) {
     }
 }
 
+bool WindowManager::compactLayoutWanted() const {
+    return isCompact() && !isBreak();
+}
+
 void WindowManager::redraw() {
     if (m_session.redraw) m_session.redraw();
 }
@@ -159,14 +163,7 @@ void WindowManager::enterCompactMode() {
     // on entry tells whether this window has actually been made compact.
     if (isCompact() && m_compactGeometry) return;
 
-    CompactGeometry geometry;
-    const std::optional<bool> maximized =
-        query(QStringLiteral("isMaximized"), m_windows.isMaximized(kMain));
-    geometry.position = query(QStringLiteral("outerPosition"), m_windows.outerPosition(kMain));
-    // Sizes are set as content sizes, so the content size is what is kept: keeping the outer
-    // size would grow the window by its frame on every return from compact mode.
-    geometry.size = query(QStringLiteral("innerSize"), m_windows.innerSize(kMain));
-    geometry.wasMaximized = maximized.value_or(false);
+    const WindowGeometry geometry = readMainGeometry();
     if (geometry.wasMaximized) {
         request(QStringLiteral("unmaximize(compact-prep)"), m_windows.unmaximize(kMain));
     }
@@ -181,8 +178,41 @@ void WindowManager::enterCompactMode() {
     });
 }
 
+WindowManager::WindowGeometry WindowManager::readMainGeometry() {
+    WindowGeometry geometry;
+    const std::optional<bool> maximized =
+        query(QStringLiteral("isMaximized"), m_windows.isMaximized(kMain));
+    geometry.position = query(QStringLiteral("outerPosition"), m_windows.outerPosition(kMain));
+    // Sizes are set as content sizes, so the content size is what is kept: keeping the outer
+    // size would grow the window by its frame on every return.
+    geometry.size = query(QStringLiteral("innerSize"), m_windows.innerSize(kMain));
+    geometry.wasMaximized = maximized.value_or(false);
+    return geometry;
+}
+
+void WindowManager::restoreMainGeometry(const WindowGeometry& geometry, const QString& context) {
+    const QString suffix = QLatin1Char('(') + context + QLatin1Char(')');
+    if (geometry.wasMaximized) {
+        request(QStringLiteral("maximize") + suffix, m_windows.maximize(kMain));
+        return;
+    }
+    if (geometry.size) {
+        request(QStringLiteral("setSize") + suffix, m_windows.setSize(kMain, *geometry.size));
+    }
+    if (geometry.position) {
+        request(QStringLiteral("setPosition") + suffix,
+                m_windows.setPosition(kMain, *geometry.position));
+    }
+}
+
 void WindowManager::applyCompactWindowMode() {
     runInOrder([this](std::function<void()> done) {
+        // Asked for earlier (at the start of the day, after a break) and run only now: the
+        // user's "Expand" since then, or a break, wins over this layout.
+        if (!compactLayoutWanted()) {
+            done();
+            return;
+        }
         const std::optional<std::optional<Monitor>> monitor =
             query(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMain));
         if (!monitor || !*monitor) {
@@ -194,6 +224,10 @@ void WindowManager::applyCompactWindowMode() {
         leaveFullscreenVerified(
             kMain, QStringLiteral("applyCompactWindowMode"),
             [this, target, done = std::move(done)]() {
+                if (!compactLayoutWanted()) {
+                    done();
+                    return;
+                }
                 request(QStringLiteral("unmaximize"), m_windows.unmaximize(kMain));
                 request(QStringLiteral("unminimize"), m_windows.unminimize(kMain));
                 request(QStringLiteral("setDecorations(false)"),
@@ -218,7 +252,7 @@ void WindowManager::leaveCompactMode() {
     if (!isCompact()) return;
     setCompact(false);
     m_compactReminderExpanded = false;
-    std::optional<CompactGeometry> geometry = std::move(m_compactGeometry);
+    std::optional<WindowGeometry> geometry = std::move(m_compactGeometry);
     m_compactGeometry.reset();
     runInOrder([this, geometry](std::function<void()> done) {
         restoreWindowAfterCompactMode(geometry, std::move(done));
@@ -229,7 +263,7 @@ void WindowManager::leaveCompactMode() {
     });
 }
 
-void WindowManager::restoreWindowAfterCompactMode(std::optional<CompactGeometry> geometry,
+void WindowManager::restoreWindowAfterCompactMode(std::optional<WindowGeometry> geometry,
                                                   std::function<void()> done) {
     ++m_resizeGeneration;
     m_compactHeight = kCompactHeight;
@@ -244,18 +278,7 @@ void WindowManager::restoreWindowAfterCompactMode(std::optional<CompactGeometry>
                     m_windows.setMaximizable(kMain, false));
             request(QStringLiteral("setAlwaysOnTop(false)"),
                     m_windows.setAlwaysOnTop(kMain, false));
-            if (geometry && geometry->wasMaximized) {
-                request(QStringLiteral("maximize(restore)"), m_windows.maximize(kMain));
-            } else if (geometry) {
-                if (geometry->size) {
-                    request(QStringLiteral("setSize(restore)"),
-                            m_windows.setSize(kMain, *geometry->size));
-                }
-                if (geometry->position) {
-                    request(QStringLiteral("setPosition(restore)"),
-                            m_windows.setPosition(kMain, *geometry->position));
-                }
-            }
+            if (geometry) restoreMainGeometry(*geometry, QStringLiteral("restore"));
             request(QStringLiteral("setFocus"), m_windows.setFocus(kMain));
             done();
         });
@@ -378,6 +401,9 @@ void WindowManager::applyBreakWindowState() {
 
 void WindowManager::startBreakEnforcer() {
     stopBreakEnforcer();
+    // The full window's place is kept before the break state takes the window over. A place
+    // still kept from a break whose restore has not run yet is the right one to keep.
+    if (!isCompact() && !m_breakGeometry) m_breakGeometry = readMainGeometry();
     m_enforcerTimer = m_scheduler.repeating(kEnforcerPeriodMs, [this]() {
         if (isBreak()) runEnforcerPass();
     });
@@ -445,6 +471,14 @@ void WindowManager::restoreAfterBreak(std::function<void()> done) {
             request(QStringLiteral("setClosable(true)"), m_windows.setClosable(kMain, true));
             request(QStringLiteral("unminimize"), m_windows.unminimize(kMain));
             request(QStringLiteral("unmaximize"), m_windows.unmaximize(kMain));
+            // Leaving full-screen leaves the window wherever the desktop puts it (often the
+            // monitor's corner, its title bar off the screen): the full window goes back to
+            // where it was. The compact timer is laid out by its own step afterwards.
+            const std::optional<WindowGeometry> geometry = std::move(m_breakGeometry);
+            m_breakGeometry.reset();
+            if (geometry && !isCompact()) {
+                restoreMainGeometry(*geometry, QStringLiteral("break-restore"));
+            }
             closeBreakOverlays();
             // The re-created native window has lost activation: give it back, so the keyboard
             // reaches the screen the user returns to.

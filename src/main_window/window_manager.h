@@ -89,8 +89,9 @@ public:
 
     // Break state. The enforcer applies the break window state and syncs the overlays at once
     // and then every second while the session is in a break. Leaving the break waits for a
-    // running pass, restores the main window's frame and closes the overlays; a compact layout
-    // asked for afterwards runs once that has finished.
+    // running pass, restores the main window's frame (and the full window's place, size and
+    // maximised state from before the break) and closes the overlays; a compact layout asked
+    // for afterwards runs once that has finished.
     void startBreakEnforcer() override;
     void stopBreakEnforcer() override;
     bool isBreakEnforcerRunning() const override { return m_enforcerTimer != 0; }
@@ -120,8 +121,9 @@ public:
     const QSet<QString>& preparedOverlayLabels() const { return m_preparedOverlays; }
 
 private:
-    // The main window before compact mode; a value that could not be read stays empty.
-    struct CompactGeometry {
+    // The full main window's place before compact mode or a break; a value that could not be
+    // read stays empty.
+    struct WindowGeometry {
         std::optional<QPoint> position;
         std::optional<QSize> size;
         bool wasMaximized = false;
@@ -140,6 +142,8 @@ private:
     bool isBreak() const;
     bool isCompact() const;
     void setCompact(bool on);
+    // Compact mode is on and no break holds the window.
+    bool compactLayoutWanted() const;
     void redraw();
 
     // Flows that may wait (for the window to leave full-screen, for an enforcer pass) run one
@@ -147,7 +151,11 @@ private:
     void runInOrder(FlowStep step);
     void runNextFlow();
 
-    void restoreWindowAfterCompactMode(std::optional<CompactGeometry> geometry,
+    WindowGeometry readMainGeometry();
+    // Maximises the main window again, or gives it back its size and then its position; the
+    // operations are logged as e.g. "setSize(" + context + ")".
+    void restoreMainGeometry(const WindowGeometry& geometry, const QString& context);
+    void restoreWindowAfterCompactMode(std::optional<WindowGeometry> geometry,
                                        std::function<void()> done);
     void leaveFullscreenVerified(const QString& label, const QString& context,
                                  std::function<void()> done);
@@ -189,7 +197,7 @@ private:
     bool m_fallbackCompact = false;
 
     // Compact mode.
-    std::optional<CompactGeometry> m_compactGeometry;
+    std::optional<WindowGeometry> m_compactGeometry;
     int m_compactHeight = kCompactHeight;
     quint64 m_resizeGeneration = 0;
     bool m_compactReminderExpanded = false;
@@ -197,6 +205,9 @@ private:
     host::TimerId m_animationTimer = 0;
 
     // Break state.
+    // The full window before the break, put back when the break ends; none for a break taken
+    // from the compact timer, which is laid out afresh afterwards.
+    std::optional<WindowGeometry> m_breakGeometry;
     host::TimerId m_enforcerTimer = 0;
     bool m_enforcerBusy = false;
     host::TimerId m_drainTimer = 0;

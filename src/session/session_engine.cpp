@@ -231,15 +231,20 @@ void SessionEngine::startDay() {
     if (m_ports.onboarding && m_ports.onboarding->isOpen()) return;
     m_hasStartedDay = true;
     if (m_phase == Phase::Sitting && !m_isCompactMode) {
-        // The window manager records compact mode through the engine; without one the flag is
-        // set here so the view still draws the compact timer.
-        if (m_ports.windows) m_ports.windows->enterCompactMode();
+        // The flag goes up before the window is asked (the window manager knows this order), so
+        // that the user's "Expand" while the compact timer is being laid out is not overwritten
+        // afterwards; without a window manager the view still draws the compact timer.
         m_isCompactMode = true;
+        if (m_ports.windows) m_ports.windows->enterCompactMode();
     }
     startSittingInterval();
 }
 
 void SessionEngine::startSittingInterval() {
+    // No quit question outlives a break: asked during the break (or carried into it) and left
+    // open while the break was resumed behind it (an assistive tool can still press "Resume
+    // work"), it would stay over the compact timer and come back at the next full-screen break.
+    if (m_ports.view) m_ports.view->declineQuitConfirmation();
     if (m_ports.voice) m_ports.voice->stop();
     stopTicker();
     if (m_phase == Phase::Break && m_enforcedBreakRemainingSeconds == 0) recordBreakCompletion();

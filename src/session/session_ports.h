@@ -22,6 +22,9 @@ public:
     virtual void render(const SessionEngine& engine) = 0;
     // Shows the quit confirmation; `done` receives true when the user confirms.
     virtual void askQuitConfirmation(std::function<void(bool)> done) = 0;
+    // Closes an open quit confirmation as if the user had answered "No"; nothing when none is
+    // open.
+    virtual void declineQuitConfirmation() = 0;
     virtual void cancelHoldToQuit() = 0;
     virtual void setQuitEnabled(bool enabled) = 0;
 };

@@ -294,6 +294,19 @@ TEST_F(MainWindowTest, NoHoldStartsWhileQuittingInABreakOrWithTheConfirmationOpe
     EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
 }
 
+TEST_F(MainWindowTest, DecliningTheQuitConfirmationAnswersNoAndClosesIt) {
+    window->declineQuitConfirmation();  // none open: nothing to do
+    EXPECT_FALSE(el("quit-confirm-overlay")->isVisible());
+    std::optional<bool> answer;
+    window->askQuitConfirmation([&](bool confirmed) { answer = confirmed; });
+    ASSERT_TRUE(window->isQuitConfirmationOpen());
+    window->declineQuitConfirmation();
+    EXPECT_EQ(answer, false);
+    EXPECT_FALSE(window->isQuitConfirmationOpen());
+    EXPECT_FALSE(el("quit-confirm-overlay")->isVisible());
+    EXPECT_FALSE(ui::hasClassFlag(window.get(), "dialog-open"));
+}
+
 TEST_F(MainWindowTest, TheQuitConfirmationAnswersTrueOnlyForYes) {
     struct Case {
         const char* button;

@@ -95,6 +95,34 @@ TEST(WindowManagerCompact, EntryRules) {
     }
 }
 
+TEST(WindowManagerCompact, ExpandWinsOverACompactLayoutStillQueued) {
+    // The start of the day asks for the compact timer twice (entering compact mode, then the
+    // sitting interval's layout). While the first waits for the window to leave full-screen,
+    // the user presses "Expand": nothing may fold the window back afterwards.
+    for (const bool leaveDuringPoll : {true, false}) {
+        SCOPED_TRACE(leaveDuringPoll ? "the window is slow to leave full-screen" : "at once");
+        Scene s;
+        s.arrange({monitor(0, 0, 1920, 1080)}, 0);
+        s.main().fullscreen = leaveDuringPoll;
+        if (leaveDuringPoll) s.windows.failNext("setFullscreen:main");
+        s.manager.enterCompactMode();
+        s.manager.applyCompactWindowMode();
+        s.manager.leaveCompactMode();  // Expand
+        const qsizetype expandedAt = s.windows.calls().size();
+        s.main().fullscreen = false;
+        s.time.advance(1000);
+
+        const QStringList after = s.windows.calls().mid(expandedAt);
+        EXPECT_FALSE(after.contains("setSize(main,280x112)")) << after.join(' ').toStdString();
+        EXPECT_FALSE(after.contains("setDecorations(main,false)"));
+        EXPECT_FALSE(s.compact);
+        EXPECT_TRUE(s.main().def.decorations);
+        EXPECT_FALSE(s.main().def.alwaysOnTop);
+        EXPECT_EQ(s.main().size, QSize(760, 670));
+        EXPECT_EQ(s.main().position, QPoint(200, 150));
+    }
+}
+
 TEST(WindowManagerCompact, GoesToTheTopRightCornerOfTheCurrentMonitor) {
     struct Case {
         const char* name;

@@ -173,11 +173,13 @@ TEST(WindowManagerEnforcer, AppliesTheBreakStateAtOnceAndEverySecondUntilStopped
     s.startBreak();
     EXPECT_TRUE(s.manager.isBreakEnforcerRunning());
     EXPECT_EQ(s.windows.callsFor(kMain),
-              (QStringList{"show(main)", "setDecorations(main,false)", "setResizable(main,false)",
+              (QStringList{"isMaximized(main)", "outerPosition(main)", "innerSize(main)",
+                           "show(main)", "setDecorations(main,false)", "setResizable(main,false)",
                            "setMinimizable(main,false)", "setMaximizable(main,false)",
                            "setClosable(main,false)", "setAlwaysOnTop(main,true)",
                            "setFullscreen(main,true)", "maximize(main)", "setFocus(main)",
-                           "currentMonitor(main)"}));
+                           "currentMonitor(main)"}))
+        << "the full window's place is read once, before the break state takes it over";
 
     // The user gets the window out of full-screen; the next pass puts it back.
     s.main().fullscreen = false;
@@ -235,13 +237,61 @@ TEST(WindowManagerEnforcer, ExitRestoresTheMainWindowAndClosesOverlays) {
                            "setAlwaysOnTop(main,false)", "setDecorations(main,true)",
                            "setResizable(main,false)", "setMinimizable(main,true)",
                            "setMaximizable(main,false)", "setClosable(main,true)",
-                           "unminimize(main)", "unmaximize(main)", "setFocus(main)"}))
-        << "the restored window is activated again, so the keyboard reaches it";
+                           "unminimize(main)", "unmaximize(main)", "setSize(main,760x670)",
+                           "setPosition(main,200,150)", "setFocus(main)"}))
+        << "the restored window is back at its place and activated again, so the keyboard "
+           "reaches it";
     EXPECT_TRUE(s.overlays().isEmpty());
     EXPECT_TRUE(s.manager.preparedOverlayLabels().isEmpty());
     s.windows.clearCalls();
     s.time.advance(5000);
     EXPECT_TRUE(s.windows.calls().isEmpty());
+}
+
+TEST(WindowManagerEnforcer, TheFullWindowComesBackWhereItWasAfterTheBreak) {
+    // The desktop puts a window that leaves full-screen wherever it likes (here: the monitor's
+    // corner at the monitor's size, as openbox does); the window manager puts it back.
+    struct Case {
+        const char* name;
+        bool compact;
+        bool maximized;
+        QPoint expectedPosition;
+        QSize expectedSize;
+        bool expectedMaximized;
+    };
+    const Case cases[] = {
+        {"expanded", false, false, {200, 150}, {760, 670}, false},
+        {"maximised", false, true, {0, 0}, {1920, 1080}, true},
+        // The compact layout that follows the break places the compact timer itself.
+        {"compact", true, false, {0, 0}, {1920, 1080}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.arrange({monitor(0, 0, 1920, 1080), monitor(1920, 0, 1920, 1080)}, 0);
+        s.compact = c.compact;
+        s.main().maximized = c.maximized;
+        s.startBreak();
+        s.main().position = QPoint(0, 0);
+        s.main().size = QSize(1920, 1080);
+        s.time.advance(3000);
+
+        s.onBreak = false;
+        s.manager.exitBreakWindowState();
+        EXPECT_EQ(s.main().position, c.expectedPosition);
+        EXPECT_EQ(s.main().size, c.expectedSize);
+        EXPECT_EQ(s.main().maximized, c.expectedMaximized);
+        EXPECT_FALSE(s.main().fullscreen);
+        EXPECT_TRUE(s.overlays().isEmpty());
+        // The place is put back once: a later break out of the compact timer keeps its corner.
+        s.windows.clearCalls();
+        s.compact = true;
+        s.startBreak();
+        s.onBreak = false;
+        s.manager.exitBreakWindowState();
+        EXPECT_FALSE(s.windows.calls().join(' ').contains("setPosition(main"))
+            << s.windows.calls().join(' ').toStdString();
+    }
 }
 
 TEST(WindowManagerEnforcer, LeavingFullscreenIsVerified) {
@@ -255,6 +305,7 @@ TEST(WindowManagerEnforcer, LeavingFullscreenIsVerified) {
         s.windows.failAlways("setFullscreen:main");
         s.windows.clearCalls();
         s.compact = true;
+        s.onBreak = false;
         s.manager.exitBreakWindowState();
         s.manager.applyCompactWindowMode();
 

@@ -30,6 +30,9 @@ struct RecordingView : SessionView {
     void askQuitConfirmation(std::function<void(bool)> done) override {
         pendingConfirmation = std::move(done);
     }
+    void declineQuitConfirmation() override {
+        if (pendingConfirmation) answer(false);
+    }
     void cancelHoldToQuit() override { ++holdCancels; }
     void setQuitEnabled(bool enabled) override { quitEnabled = enabled; }
     void answer(bool yes) {
@@ -43,7 +46,12 @@ struct RecordingView : SessionView {
 struct RecordingWindows : SessionWindows {
     QStringList calls;
     bool enforcerRunning = false;
-    void enterCompactMode() override { calls << "enterCompactMode"; }
+    // Runs while the compact timer is being laid out (the user acting meanwhile).
+    std::function<void()> whileEnteringCompactMode;
+    void enterCompactMode() override {
+        calls << "enterCompactMode";
+        if (whileEnteringCompactMode) whileEnteringCompactMode();
+    }
     void applyCompactWindowMode() override { calls << "applyCompactWindowMode"; }
     void adjustCompactHeight() override {}
     void keepCompactVisible() override { calls << "keepCompactVisible"; }

@@ -417,6 +417,46 @@ TEST_F(EngineTest, QuittingFromANonStrictBreakIsOrderlyAndDoesNotCountTheBreak) 
     EXPECT_TRUE(engine->onCloseRequested()) << "closing is allowed while quitting";
 }
 
+TEST_F(EngineTest, NoQuitQuestionOutlivesABreak) {
+    writeState(completedState("{}"));
+    startEngine();
+    QStringList declined;
+    QObject::connect(engine.get(), &SessionEngine::quitDeclined,
+                     [&declined](const QString& source) { declined << source; });
+    engine->startDay();
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+
+    // Asked by a close during the break, still open when the break is resumed behind it.
+    EXPECT_FALSE(engine->onCloseRequested());
+    ASSERT_TRUE(view.pendingConfirmation);
+    engine->resumeWork();
+    ASSERT_FALSE(engine->isBreak());
+    EXPECT_FALSE(view.pendingConfirmation) << "the question is closed with the break";
+    EXPECT_EQ(declined, QStringList{"window-close"});
+    EXPECT_FALSE(engine->isQuitting());
+
+    // The next break asks nothing by itself; a new close asks afresh.
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    EXPECT_FALSE(view.pendingConfirmation);
+    EXPECT_FALSE(engine->onCloseRequested());
+    EXPECT_TRUE(view.pendingConfirmation) << "a new close asks again";
+    view.answer(false);
+    engine->resumeWork();
+
+    // Asked while sitting, it stays open into the break, and ends with that break.
+    engine->requestQuit(QStringLiteral("stop-button-hold-pointer"));
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    ASSERT_TRUE(view.pendingConfirmation);
+    engine->resumeWork();
+    EXPECT_FALSE(view.pendingConfirmation);
+    EXPECT_EQ(declined.size(), 3);
+    EXPECT_EQ(declined.last(), "stop-button-hold-pointer");
+    EXPECT_EQ(exitRequests, 0);
+}
+
 TEST_F(EngineTest, AForceQuitDuringABreakIsReportedAtTheNextStartOnly) {
     writeState(R"({"session": {"lastKnownState": "break", "premiumOnboardingCompleted": true}})");
     startEngine();
@@ -440,6 +480,18 @@ TEST_F(EngineTest, StartDayPressedWhileTheDocumentLoadsStartsTheDayOnceLoaded) {
     settle();
     EXPECT_TRUE(engine->hasStartedDay());
     EXPECT_EQ(engine->remainingSeconds(), 55 * 60);
+}
+
+TEST_F(EngineTest, ExpandWhileTheDaysCompactTimerIsLaidOutIsKept) {
+    writeState(completedState("{}"));
+    startEngine();
+    // The window manager leaves compact mode through the engine, as "Expand" does.
+    windows.whileEnteringCompactMode = [this]() { engine->setCompactMode(false); };
+    engine->startDay();
+    EXPECT_TRUE(engine->hasStartedDay());
+    EXPECT_FALSE(engine->isCompactMode()) << "the start of the day raised it again";
+    EXPECT_FALSE(windows.calls.contains("applyCompactWindowMode"))
+        << windows.calls.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(EngineTest, FirstRunOpensTheWizardWhichBlocksStartDay) {
