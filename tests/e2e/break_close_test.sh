@@ -7,7 +7,12 @@ APP=$1
 e2e_start_display 1920x1080 wm
 e2e_start_accessibility
 main_win() { xdotool search --onlyvisible --name '^Quorvel$' 2>/dev/null | tail -n1; }
-close_window() { xdotool windowactivate --sync "$(main_win)" key alt+F4; }
+# The window manager may not answer an activation at once on a busy machine: try until it does.
+activate_main() { xdotool windowactivate --sync "$(main_win)"; }
+close_window() {
+  e2e_wait_for 10 activate_main || fail "the break window could not be activated"
+  xdotool key alt+F4
+}
 # start_break STRICT LOG: a fresh start with strict mode on or off, the day started, a break on.
 start_break() {
   e2e_write_state <<JSON
