@@ -286,6 +286,8 @@ TEST_F(InfoPageTest, TheContactSectionShowsOnlyLinksThatCanWork) {
 TEST_F(InfoPageTest, TheDataSectionShowsTheDocumentsPathAndOpensItsFolder) {
     open(QStringLiteral("data"));
     auto* path = find<QLabel>(QStringLiteral("legal-data-path"));
+    QPushButton* openFolder = button("legal-data-open-folder-btn");
+    ASSERT_TRUE(path && openFolder);
     EXPECT_EQ(path->text(), QDir::toNativeSeparators(env.statePath()));
     EXPECT_TRUE(path->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(path->textInteractionFlags() & Qt::TextSelectableByKeyboard);
@@ -297,12 +299,12 @@ TEST_F(InfoPageTest, TheDataSectionShowsTheDocumentsPathAndOpensItsFolder) {
     host::LogCapture log;
     // Before anything was saved the folder is not there: nothing opens, and that is logged.
     QDir(folder).removeRecursively();
-    button("legal-data-open-folder-btn")->click();
+    openFolder->click();
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_EQ(log.count(QStringLiteral("[legal] failed to open data folder")), 1);
 
     ASSERT_TRUE(QDir().mkpath(folder));
-    button("legal-data-open-folder-btn")->click();
+    openFolder->click();
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
 }
 
