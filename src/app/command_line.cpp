@@ -25,7 +25,10 @@ CommandLineOutcome parseCommandLine(const QStringList& arguments) {
                         QStringLiteral("\nTry 'quorvel --help' for the options.\n");
         return outcome;
     }
-    if (parser.isSet(help)) {
+    // --help-all comes with the help option. The options Qt itself reads are not taken on this
+    // command line, so the full help is the same list; like --help it only prints, before any
+    // window (or display) is needed.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         outcome.run = false;
         QString text = parser.helpText();
         text.replace(QStringLiteral("<executable_name>"), QStringLiteral("quorvel"));

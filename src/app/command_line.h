@@ -16,8 +16,9 @@ struct CommandLineOutcome {
     QString error;      // for standard error
 };
 
-// `arguments` includes the program name first. --help and --version answer and end; an unknown
-// option ends with a message on standard error and exit code 2.
+// `arguments` includes the program name first. --help, --help-all and --version answer and end,
+// before anything needs a display; an unknown option ends with a message on standard error and
+// exit code 2.
 CommandLineOutcome parseCommandLine(const QStringList& arguments);
 
 // The windows' platform plugin for the session: on a Wayland session with XWayland the X11

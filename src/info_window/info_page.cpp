@@ -9,6 +9,8 @@
 #include "ui_common/tab_controller.h"
 #include "ui_common/widget_kit.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -226,13 +228,29 @@ void InfoPage::fillPrivacy(QVBoxLayout* content) {
 }
 
 void InfoPage::fillData(QVBoxLayout* content) {
-    paragraph(
-        content,
-        QStringLiteral("Everything Quorvel keeps is stored locally, in one file on this device: "
-                       "state.json in your user data folder. On Linux that is "
-                       "$XDG_DATA_HOME/com.brenwick.quorvel/quorvel (by default "
-                       "~/.local/share/com.brenwick.quorvel/quorvel); on Windows it is "
-                       "%APPDATA%\\com.brenwick.quorvel\\quorvel."));
+    QWidget* inner = content->parentWidget();
+    const host::Result<QString> statePath = session::resolveStatePath();
+    if (!statePath) {
+        paragraph(content,
+                  QStringLiteral("Everything Quorvel keeps is stored locally, in one file on this "
+                                 "device: state.json in your user data folder, which could not "
+                                 "be found on this system."));
+    } else {
+        paragraph(content,
+                  QStringLiteral("Everything Quorvel keeps is stored locally, in one file on this "
+                                 "device:"));
+        m_dataFolder = QFileInfo(*statePath.value).absolutePath();
+        QLabel* path =
+            paragraph(content, QDir::toNativeSeparators(*statePath.value), "legal-data-path");
+        path->setProperty("legal-path", true);
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        path->setAccessibleName(QStringLiteral("Data file"));
+        path->setAccessibleDescription(path->text());
+        QPushButton* open = ui::makeButton(inner, "legal-data-open-folder-btn",
+                                           QStringLiteral("Open folder"), "btn-secondary");
+        connect(open, &QPushButton::clicked, this, &InfoPage::openDataFolder);
+        content->addWidget(open, 0, Qt::AlignLeft);
+    }
     subheading(content, QStringLiteral("What the file holds"));
     paragraph(content,
               QStringLiteral(
@@ -270,6 +288,16 @@ void InfoPage::fillTerms(QVBoxLayout* content) {
 
 void InfoPage::fillContact(QVBoxLayout* content) {
     QWidget* inner = content->parentWidget();
+    // A build without the vendor's addresses (a distribution's package) has no pages to link to:
+    // the user is pointed to whoever provided it instead.
+    if (!m_addresses.configured()) {
+        paragraph(content,
+                  QStringLiteral("For support, legal or privacy questions, contact whoever "
+                                 "provided this copy of Quorvel, such as your Linux "
+                                 "distribution."),
+                  "legal-contact-provider");
+        return;
+    }
     paragraph(
         content,
         QStringLiteral("For support, legal or privacy questions, write to the vendor through the "
@@ -298,16 +326,6 @@ void InfoPage::fillContact(QVBoxLayout* content) {
     after->setProperty("legal-text", true);
     rowLayout->addWidget(after, 1);
     content->addWidget(row);
-
-    // Without the vendor's addresses the links stay visible, disabled, with the reason beside
-    // them rather than a click that silently does nothing.
-    QLabel* note = paragraph(
-        content, QStringLiteral("Links to the vendor's pages are not configured in this build."),
-        "legal-links-note");
-    note->setProperty("legal-hint", true);
-    note->setVisible(!m_addresses.configured());
-    m_contactLink->setEnabled(m_addresses.configured());
-    m_newsletterLink->setEnabled(m_addresses.configured());
 }
 
 QPushButton* InfoPage::makeLink(QWidget* parent, const char* id, const QString& text, Link link) {
@@ -369,6 +387,12 @@ void InfoPage::openLink(Link link) {
         qCWarning(lcLegal).noquote()
             << (contact ? "failed to open contact link" : "failed to open newsletter link");
     }
+}
+
+void InfoPage::openDataFolder() {
+    const bool opened = m_services.opener && host::openFolderInFileBrowser(
+                                                 *m_services.opener, m_dataFolder, m_dataFolder);
+    if (!opened) qCWarning(lcLegal).noquote() << "failed to open data folder" << m_dataFolder;
 }
 
 void InfoPage::paintEvent(QPaintEvent*) {

@@ -30,7 +30,7 @@ struct InfoServices {
     host::EventBus* bus = nullptr;
     const host::Clock& clock;
     host::UrlOpener* opener = nullptr;
-    // The vendor's base address as built in; empty leaves the two vendor links disabled.
+    // The vendor's base address as built in; without one the Contact section has no links.
     QString vendorBaseUrl;
 };
 
@@ -73,6 +73,8 @@ private:
     void loadStoredTheme(std::optional<bool> queryDark);
     void applyTheme(bool dark);
     void openLink(Link link);
+    // The folder of state.json in the file manager.
+    void openDataFolder();
 
     InfoServices m_services;
     session::StateStore m_store;
@@ -84,6 +86,7 @@ private:
     // that event was sent, no longer has a say.
     bool m_themeFromEvent = false;
 
+    QString m_dataFolder;  // the folder of state.json; empty when it cannot be resolved
     QPushButton* m_contactLink = nullptr;
     QPushButton* m_newsletterLink = nullptr;
     QPushButton* m_back = nullptr;

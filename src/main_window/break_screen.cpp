@@ -222,6 +222,7 @@ QWidget* MainWindow::buildBreakScreen() {
 void MainWindow::renderBreak(const MainViewModel& model) {
     if (isHoldingToQuit()) cancelHoldToQuit();
     m_sittingScreen->hide();
+    const bool breakBegins = m_breakScreen->isHidden();
     m_breakScreen->show();
 
     for (QPushButton* button :
@@ -265,6 +266,9 @@ void MainWindow::renderBreak(const MainViewModel& model) {
         m_resumeButton->setEnabled(true);
         ui::setTextIfChanged(m_resumeButton, QStringLiteral("Resume work"));
     }
+    // The routine card of the new break is filled in the same turn of the event loop: the
+    // content is centred once it holds it.
+    if (breakBegins) QTimer::singleShot(0, this, [this] { anchorBreakContent(); });
 }
 
 void MainWindow::fitBreakTimer() {
@@ -295,9 +299,16 @@ void MainWindow::updateBreakColumns() {
 }
 
 void MainWindow::anchorBreakContent() {
-    // The content starts a tenth of the screen down, whatever the routine card holds, so that
-    // switching routines moves nothing and the tallest card still fits a common screen.
-    const int top = std::max(0, m_breakScreen->height() / kBreakAnchorDivisor - kBreakOuterMargin);
+    // The content is centred on the screen as it stands when the break begins or the screen
+    // changes size; the routine card then grows and shrinks below that point, so switching
+    // routines or ticking steps moves nothing above it.
+    QWidget* columnsHost = m_breakColumns->parentWidget();
+    const int width = std::min(kBreakContentMaxWidth, std::max(0, m_breakScreen->width() - 80));
+    QLayout* columns = columnsHost->layout();
+    columns->activate();
+    const int columnsHeight = columns->hasHeightForWidth() ? columns->totalHeightForWidth(width)
+                                                           : columns->totalSizeHint().height();
+    const int top = breakContentTop(m_breakScreen->height(), columnsHeight + 2 * kBreakOuterMargin);
     if (m_breakTopSpace->sizeHint().height() == top) return;
     m_breakTopSpace->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_breakScroll->widget()->layout()->invalidate();

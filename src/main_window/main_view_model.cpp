@@ -45,4 +45,8 @@ QString startDayLabel(double sittingIntervalMinutes) {
     return QStringLiteral("Start day (") + duration + QLatin1Char(')');
 }
 
+int breakContentTop(int screenHeight, int contentHeight) {
+    return std::max(0, (screenHeight - contentHeight) / 2);
+}
+
 }  // namespace quorvel::main_window

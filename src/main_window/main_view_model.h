@@ -43,4 +43,8 @@ QString formatMinutesSeconds(std::int64_t seconds);
 // "Start day (1 minute)", "Start day (0.1 minutes)".
 QString startDayLabel(double sittingIntervalMinutes);
 
+// Where the break content starts below the top of the break screen: centred in `screenHeight`
+// when the content (`contentHeight`, margins included) fits, at the top when it does not.
+int breakContentTop(int screenHeight, int contentHeight);
+
 }  // namespace quorvel::main_window

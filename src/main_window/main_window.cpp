@@ -227,6 +227,9 @@ void MainWindow::applyTheme(const MainViewModel& model, bool compactDrawn) {
     flag(kCompactMode, compactDrawn);
     flag(kDarkSurface, m_darkSurface);
     if (changed) ui::repolish(this, true);
+    for (QWidget* strip : {m_sittingProgress, m_breakProgress}) {
+        if (strip) static_cast<ui::ProgressStrip*>(strip)->setDark(m_darkSurface);
+    }
 
     m_logoDark->setHidden(dark);
     m_logoWhite->setHidden(!dark);

@@ -39,8 +39,6 @@ inline constexpr int kTwoColumnBreakWidth = 1100;
 inline constexpr int kBreakContentMaxWidth = 1180;
 // Space between the sitting screen's heading and its timer card.
 inline constexpr int kHeadlineGap = 24;
-// The break content starts at this fraction of the screen's height (1/n) from the top.
-inline constexpr int kBreakAnchorDivisor = 10;
 inline constexpr int kBreakOuterMargin = 36;
 
 inline int scaledFontPx(double factor) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -161,12 +162,6 @@ void OnboardingWizard::build() {
                   QStringLiteral("Choose whether breaks are strictly enforced or more flexible."),
                   QStringLiteral("Enforcement style"), m_strictness, m_strictnessHint),
     };
-    // Room for the tallest step at the dialog's narrowest, so the dialog keeps its size.
-    int stageHeight = 0;
-    for (QWidget* panel : m_panels) {
-        stageHeight = std::max(stageHeight, panel->layout()->totalHeightForWidth(384));
-    }
-    m_stage->setMinimumHeight(stageHeight);
 
     m_status = ui::makeLabel(m_dialog, "premium-onboarding-status");
     m_status->setWordWrap(true);
@@ -225,6 +220,8 @@ QWidget* OnboardingWizard::buildStep(int index, const QString& title, const QStr
     hint->setWordWrap(true);
     hint->setProperty("hint", true);
     layout->addWidget(hint);
+    // A step shorter than the tallest keeps its spacing and leaves the rest of the stage empty.
+    layout->addStretch(1);
     panel->hide();
     return panel;
 }
@@ -284,6 +281,8 @@ void OnboardingWizard::open(bool force) {
     goToStep(0);
     m_open = true;
     if (m_page) setGeometry(m_page->rect());
+    ui::fitDialogButtons({m_skip, m_back, m_apply});
+    fitStage();
     show();
     raise();
     if (m_page) ui::setClassFlag(m_page, "dialog-open", true, true);
@@ -333,6 +332,22 @@ void OnboardingWizard::layoutStage() {
     }
 }
 
+void OnboardingWizard::fitStage() {
+    // Room for the tallest step, as its texts wrap in the stage's width with the fonts the style
+    // gives them, so the dialog keeps its size from step to step and cuts off no line.
+    // Before the dialog is laid out the stage has no width of its own yet: the narrowest the
+    // dialog can be stands in for it.
+    const QMargins margins = m_dialog->layout()->contentsMargins();
+    const int narrowest = m_dialog->minimumWidth() - margins.left() - margins.right();
+    const int width = std::max(m_stage->width(), narrowest);
+    int height = 0;
+    for (QWidget* panel : m_panels) {
+        panel->ensurePolished();
+        height = std::max(height, panel->layout()->totalHeightForWidth(width));
+    }
+    if (m_stage->minimumHeight() != height) m_stage->setMinimumHeight(height);
+}
+
 void OnboardingWizard::focusStepInput() {
     QComboBox* inputs[] = {m_routine, m_tone, m_voice, m_strictness};
     QComboBox* input = inputs[m_step];
@@ -380,6 +395,7 @@ bool OnboardingWizard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_page && event->type() == QEvent::Resize && m_open) {
         setGeometry(m_page->rect());
     } else if (watched == m_stage && event->type() == QEvent::Resize) {
+        if (static_cast<QResizeEvent*>(event)->oldSize().width() != m_stage->width()) fitStage();
         layoutStage();
     } else if (m_open && event->type() == QEvent::KeyPress && watched->isWidgetType() &&
                static_cast<QWidget*>(watched)->window() == window()) {

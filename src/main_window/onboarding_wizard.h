@@ -67,6 +67,8 @@ private:
     void refreshHints();
     void focusStepInput();
     void layoutStage();
+    // Makes the stage tall enough for its tallest step at its width.
+    void fitStage();
     bool handleKey(QKeyEvent* key);
     void cycleFocus(bool backwards);
 

@@ -183,6 +183,7 @@ private:
     QPushButton* m_replayOnboarding = nullptr;
     QLabel* m_updateVersion = nullptr;
     QCheckBox* m_updateAutoCheck = nullptr;
+    QWidget* m_updateAutoCheckRow = nullptr;
     QPushButton* m_checkUpdates = nullptr;
     QPushButton* m_downloadUpdate = nullptr;
     QPushButton* m_skipUpdate = nullptr;

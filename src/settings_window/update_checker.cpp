@@ -135,9 +135,19 @@ UpdateChecker::~UpdateChecker() {
     stopRequest();
 }
 
+bool UpdateChecker::canCheck() const {
+    return !m_address.isEmpty();
+}
+
 void UpdateChecker::writeInitialStatus() {
     const qint64 stamp = m_services.preferences().updateLastCheckedAtEpochMs;
     const QString running = m_services.runningVersion;
+    if (!canCheck()) {
+        setStatus(QStringLiteral("Running v%1. Updates come from your system's package manager.")
+                      .arg(running));
+        runPanelRules();
+        return;
+    }
     setStatus(
         stamp > 0
             ? QStringLiteral("Running v%1. Last checked: %2.").arg(running, moment(stamp))
@@ -146,6 +156,7 @@ void UpdateChecker::writeInitialStatus() {
 }
 
 bool UpdateChecker::isAutomaticCheckDue() const {
+    if (!canCheck()) return false;
     const model::Preferences preferences = m_services.preferences();
     if (!preferences.updateAutoCheckEnabled) return false;
     const qint64 stamp = preferences.updateLastCheckedAtEpochMs;
@@ -158,6 +169,8 @@ void UpdateChecker::startAutomaticCheckIfDue() {
 
 void UpdateChecker::check(Trigger trigger) {
     if (m_checking) return;
+    // Without an address there is nothing to check automatically, and nothing went wrong.
+    if (trigger == Trigger::Automatic && !canCheck()) return;
     if (normalized(m_services.runningVersion).isEmpty()) {
         if (trigger == Trigger::Manual) {
             setStatus(kInvalidRunning, /*isError=*/true);
@@ -344,6 +357,7 @@ void UpdateChecker::skip() {
 void UpdateChecker::runPanelRules() {
     UpdatePanel panel;
     panel.currentVersion = QStringLiteral("v") + m_services.runningVersion;
+    panel.checksShown = canCheck();
     panel.autoCheckEnabled = !m_checking;
     panel.checkEnabled = !m_checking;
     if (m_update) {

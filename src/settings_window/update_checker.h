@@ -50,6 +50,9 @@ struct AvailableUpdate {
 // What the panel shows; the page draws it as it is.
 struct UpdatePanel {
     QString currentVersion = QStringLiteral("--");  // "v0.5.1" once the panel rules ran
+    // The automatic-check choice and the check button: only in a build that knows where to ask.
+    // Without an address the status line says where updates come from instead.
+    bool checksShown = true;
     bool autoCheckEnabled = true;                   // whether the checkbox can be used
     bool checkEnabled = true;
     bool downloadVisible = false;
@@ -73,7 +76,7 @@ public:
         const host::Clock* clock = nullptr;
         host::UrlOpener* opener = nullptr;
         QString runningVersion;  // the application's version ("0.5.1")
-        QString vendorBaseUrl;   // may be empty: the check then fails at once
+        QString vendorBaseUrl;   // may be empty: no automatic check, a manual one fails at once
         // The settings window's current preferences, and its save of a whole record that leaves
         // the footer status alone.
         std::function<model::Preferences()> preferences;
@@ -89,12 +92,15 @@ public:
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;
 
-    // The status line when the window has filled its controls: when the last check ran, if ever.
+    // The status line when the window has filled its controls: when the last check ran, if ever;
+    // in a build without an address, that updates come from the system's package manager.
     void writeInitialStatus();
-    // Automatic checks are on and the last one is a day old or never ran.
+    // The build has a latest-download address to ask.
+    bool canCheck() const;
+    // Automatic checks are on, there is an address, and the last check is a day old or never ran.
     bool isAutomaticCheckDue() const;
     void startAutomaticCheckIfDue();
-    // Runs one check; ignored while one is running. A manual check reports a newer version even
+    // Runs one check; ignored while one is running, and an automatic one without an address. A manual check reports a newer version even
     // when it is skipped; an automatic one keeps a skipped version quiet.
     void check(Trigger trigger);
     // Opens the available update's installer in the browser; a skipped version is un-skipped.

@@ -45,7 +45,8 @@ void SettingsPage::buildUpdatePanel(QVBoxLayout* content) {
     help->setAccessibleName(
         QStringLiteral("Help: Automatic update checks run daily when this settings page is "
                        "opened."));
-    layout->addWidget(checkRow(panel, m_updateAutoCheck, help));
+    m_updateAutoCheckRow = checkRow(panel, m_updateAutoCheck, help);
+    layout->addWidget(m_updateAutoCheckRow);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -89,6 +90,8 @@ void SettingsPage::buildUpdatePanel(QVBoxLayout* content) {
 void SettingsPage::renderUpdatePanel() {
     const UpdatePanel& panel = m_updates->panel();
     ui::setTextIfChanged(m_updateVersion, panel.currentVersion);
+    m_updateAutoCheckRow->setVisible(panel.checksShown);
+    m_checkUpdates->setVisible(panel.checksShown);
     m_updateAutoCheck->setEnabled(panel.autoCheckEnabled);
     m_checkUpdates->setEnabled(panel.checkEnabled);
     m_downloadUpdate->setVisible(panel.downloadVisible);

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLineF>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -97,7 +98,6 @@ ChartGeometry baseGeometry(const TrendSeries& series, ChartKind kind, int top, d
     g.ticks = ticksFor(g.axisTop);
     g.goalY = valueY(pace, g.axisTop);
     g.goalLabel = QStringLiteral("Goal pace %1/day").arg(oneDecimal(pace));
-    g.goalLabelAnchor = QPointF(cs::kPlotRight, std::max(24.0, g.goalY - 6));
     g.labels = labelsFor(series);
     g.zones = zonesFor(series, kind);
     return g;
@@ -366,13 +366,28 @@ double barWidth(int count) {
     return std::max(4.0, std::min(18.0, room));
 }
 
+double streakBandPadding(int count) {
+    const double padding = cs::kPointRadius + 1.6;
+    return count > 1 ? std::min(padding, dayStep(count) / 2) : padding;
+}
+
 ChartGeometry breaksChartGeometry(const TrendSeries& series) {
     ChartGeometry g = baseGeometry(series, ChartKind::Breaks, series.yMaxBreaks, kBreakGoalPace);
     const int n = static_cast<int>(series.days.size());
+    const double padding = streakBandPadding(n);
     for (int i = 0; i < n; ++i) {
         const TrendDay& day = series.days[static_cast<std::size_t>(i)];
-        if (day.isStreakDay || day.isCurrentStreakDay) {
-            g.bands.push_back({i, dayZone(i, n), day.isCurrentStreakDay});
+        const bool marked = day.isStreakDay || day.isCurrentStreakDay;
+        if (marked) {
+            const bool continues = !g.bands.empty() && g.bands.back().lastIndex == i - 1 &&
+                                   g.bands.back().current == day.isCurrentStreakDay;
+            if (!continues) g.bands.push_back({i, i, {}, day.isCurrentStreakDay});
+            StreakBand& band = g.bands.back();
+            band.lastIndex = i;
+            band.rect = QRectF(QPointF(std::max(cs::kPlotLeft, dayX(band.index, n) - padding),
+                                       cs::kPlotTop),
+                               QPointF(std::min(cs::kPlotRight, dayX(i, n) + padding),
+                                       cs::kBaseline));
         }
         const QPointF at(dayX(i, n), valueY(static_cast<double>(day.breaks), g.axisTop));
         g.line.push_back(at);
@@ -399,6 +414,75 @@ ChartGeometry routinesChartGeometry(const TrendSeries& series) {
         g.bars.push_back({i, rect, day.isPerfectDay, day.isCurrentStreakDay});
     }
     return g;
+}
+
+namespace {
+
+// Whether the segment from a to b passes through `rect`.
+bool segmentCrosses(QPointF a, QPointF b, const QRectF& rect) {
+    if (rect.contains(a) || rect.contains(b)) return true;
+    const QLineF segment(a, b);
+    const QLineF edges[] = {{rect.topLeft(), rect.topRight()},
+                            {rect.topRight(), rect.bottomRight()},
+                            {rect.bottomRight(), rect.bottomLeft()},
+                            {rect.bottomLeft(), rect.topLeft()}};
+    for (const QLineF& edge : edges) {
+        if (segment.intersects(edge, nullptr) == QLineF::BoundedIntersection) return true;
+    }
+    return false;
+}
+
+// Whether a label at `rect` would cover any of the chart's data, strokes included.
+bool coversData(const ChartGeometry& g, const QRectF& rect) {
+    const double lineHalfWidth = 1.2;
+    const QRectF widened = rect.adjusted(-lineHalfWidth, -lineHalfWidth, lineHalfWidth,
+                                         lineHalfWidth);
+    for (std::size_t i = 1; i < g.line.size(); ++i) {
+        if (segmentCrosses(g.line[i - 1], g.line[i], widened)) return true;
+    }
+    const double reach = cs::kPointRadius + 1.4;
+    for (const ChartPoint& point : g.points) {
+        const QRectF disc(point.centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+        if (disc.intersects(rect)) return true;
+    }
+    for (const ChartBar& bar : g.bars) {
+        if (bar.rect.adjusted(-1, -1, 1, 1).intersects(rect)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+QRectF goalLabelRect(const ChartGeometry& g, QSizeF size) {
+    const double gap = 3;
+    const double step = 8;
+    // Beside the line first, then a little further away, above and below; the rightmost free
+    // place at each distance.
+    for (double distance = gap; distance <= cs::kPlotHeight; distance += size.height() / 2) {
+        for (double right = cs::kPlotRight; right - size.width() >= cs::kPlotLeft + 4;
+             right -= step) {
+            for (const double top : {g.goalY - distance - size.height(), g.goalY + distance}) {
+                const QRectF rect(QPointF(right - size.width(), top), size);
+                if (rect.top() < cs::kPlotTop || rect.bottom() > cs::kBaseline) continue;
+                if (!coversData(g, rect)) return rect;
+            }
+        }
+    }
+    // The margin above the plot holds no data: the axis always reaches past the highest value.
+    return QRectF(QPointF(cs::kPlotRight - size.width(), std::max(0.0, cs::kPlotTop - size.height())),
+                  size);
+}
+
+std::vector<LegendEntry> chartLegend(ChartKind kind) {
+    if (kind == ChartKind::Breaks) {
+        return {{LegendMark::Line, QStringLiteral("Completed breaks")},
+                {LegendMark::StreakRun, QStringLiteral("Streak run")},
+                {LegendMark::CurrentStreak, QStringLiteral("Current streak")},
+                {LegendMark::PerfectDay, QStringLiteral("Perfect day")}};
+    }
+    return {{LegendMark::Bar, QStringLiteral("Completed routines")},
+            {LegendMark::CurrentStreak, QStringLiteral("Current streak")},
+            {LegendMark::PerfectDay, QStringLiteral("Perfect day")}};
 }
 
 // ---- Reveal animation -----------------------------------------------------------------------

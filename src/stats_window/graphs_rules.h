@@ -163,8 +163,11 @@ struct DayLabel {
     QPointF anchor;  // centre of the label's baseline
 };
 
+// A run of consecutive streak days (or of current-streak days): from the first day's point to
+// the last one's, widened only enough to hold those points, over the full plot height.
 struct StreakBand {
-    int index = 0;
+    int index = 0;      // the run's first day
+    int lastIndex = 0;  // the run's last day
     QRectF rect;
     bool current = false;
 };
@@ -195,8 +198,7 @@ struct ChartGeometry {
     int axisTop = 1;
     std::vector<AxisTick> ticks;
     double goalY = 0;
-    QString goalLabel;               // "Goal pace {pace}/day"
-    QPointF goalLabelAnchor;         // right end of the label's baseline
+    QString goalLabel;               // "Goal pace {pace}/day", placed by goalLabelRect
     std::vector<StreakBand> bands;   // breaks chart
     std::vector<QPointF> line;       // breaks chart
     std::vector<QPointF> area;       // breaks chart: the line closed along the baseline
@@ -210,6 +212,25 @@ struct ChartGeometry {
 
 ChartGeometry breaksChartGeometry(const TrendSeries& series);
 ChartGeometry routinesChartGeometry(const TrendSeries& series);
+
+// How far a streak band reaches past the points of its first and last day: the point with its
+// outline, and never more than half the distance to the neighbouring day.
+double streakBandPadding(int count);
+
+// Where the goal-pace label of `size` (chart units) goes without covering any of the data
+// (line, points, bars): beside its line, above or below, as far right as it can be; where the
+// data leaves no room there, further from the line; in the margin above the plot when the plot
+// has no room at all. With nothing in the way that is the right end just above the line.
+QRectF goalLabelRect(const ChartGeometry& geometry, QSizeF size);
+
+// The marks a chart draws, each with the words its legend shows.
+enum class LegendMark { Line, Bar, StreakRun, CurrentStreak, PerfectDay };
+struct LegendEntry {
+    LegendMark mark;
+    QString text;
+    bool operator==(const LegendEntry&) const = default;
+};
+std::vector<LegendEntry> chartLegend(ChartKind kind);
 
 // "Break completions chart" or "Routine completions chart".
 QString chartAccessibleName(ChartKind kind);

@@ -1,5 +1,6 @@
 #include "stats_window/graphs_tab.h"
 
+#include "stats_window/chart_legend.h"
 #include "stats_window/trend_chart.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/style_sheet.h"
@@ -146,6 +147,10 @@ QWidget* GraphsTab::buildChartCard(ChartKind kind, const QString& title, const c
     (*chart)->setObjectName(QStringLiteral("stats-%1-chart-surface").arg(tag));
     (*chart)->setProperty("data-stats-chart-surface", tag);
     layout->addWidget(*chart);
+    auto* legend = new ChartLegend(kind, frame);
+    legend->setObjectName(QStringLiteral("stats-%1-chart-legend").arg(tag));
+    m_legends.push_back(legend);
+    layout->addWidget(legend);
     TrendChart* surface = *chart;
     connect(surface, &TrendChart::pointerOverDay, this, [this, kind](int index, QPoint pos) {
         if (index < 0) {
@@ -182,6 +187,7 @@ void GraphsTab::setDark(bool dark) {
     ui::setClassFlag(this, "theme-dark", dark, true);
     m_breaksChart->setDark(dark);
     m_routinesChart->setDark(dark);
+    for (ChartLegend* legend : m_legends) legend->setDark(dark);
 }
 
 void GraphsTab::render(const model::StatsRecord& record, qint64 nowMs) {

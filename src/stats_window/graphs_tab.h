@@ -7,12 +7,14 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
 
 namespace quorvel::stats_window {
 
+class ChartLegend;
 class TrendChart;
 
 // The Graphs tab of the statistics window: the weekly recap with today's focus, the 7/30/90-day
@@ -80,6 +82,7 @@ private:
     QLabel* m_routinesSummary = nullptr;
     TrendChart* m_breaksChart = nullptr;
     TrendChart* m_routinesChart = nullptr;
+    std::vector<ChartLegend*> m_legends;
     QWidget* m_tooltip = nullptr;
     QLabel* m_tooltipTitle = nullptr;
     QLabel* m_tooltipValue = nullptr;

@@ -362,6 +362,9 @@ void StatsPage::applyTheme(bool dark) {
     ui::setClassFlag(this, "theme-light", !dark);
     ui::repolish(this, true);
     if (m_graphs) m_graphs->setDark(dark);
+    for (ui::ProgressStrip* fill : {m_weekBreaksFill, m_weekRoutinesFill}) {
+        if (fill) fill->setDark(dark);
+    }
     update();
 }
 

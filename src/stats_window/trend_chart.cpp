@@ -1,6 +1,6 @@
 #include "stats_window/trend_chart.h"
 
-#include "ui_common/palette.h"
+#include "stats_window/chart_legend.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -67,30 +67,6 @@ private:
 };
 
 namespace {
-
-struct ChartColors {
-    QColor grid, axisText, goal, band, bandCurrent, area, line, pointFill, perfect, streak, bar,
-        focus;
-};
-
-ChartColors colorsFor(bool dark) {
-    const QColor accent = ui::palette::accent();
-    const QColor deep = ui::palette::accentDeep();
-    ChartColors c;
-    c.grid = dark ? QColor(0x1f, 0x29, 0x37) : QColor(0xe2, 0xe8, 0xf0);
-    c.axisText = dark ? QColor(0x94, 0xa3, 0xb8) : QColor(0x64, 0x74, 0x8b);
-    c.goal = dark ? QColor(0xfb, 0xbf, 0x24) : QColor(0xd9, 0x77, 0x06);
-    c.band = dark ? QColor(45, 212, 191, 28) : QColor(20, 184, 166, 26);
-    c.bandCurrent = dark ? QColor(52, 211, 153, 64) : QColor(16, 185, 129, 56);
-    c.area = dark ? QColor(94, 234, 212, 40) : QColor(20, 184, 166, 40);
-    c.line = dark ? QColor(0x5e, 0xea, 0xd4) : deep;
-    c.pointFill = dark ? QColor(0x0f, 0x17, 0x2a) : QColor(Qt::white);
-    c.perfect = dark ? QColor(0x34, 0xd3, 0x99) : QColor(0x10, 0xb9, 0x81);
-    c.streak = dark ? QColor(0x6e, 0xe7, 0xb7) : QColor(0x04, 0x78, 0x57);
-    c.bar = dark ? QColor(0x2d, 0xd4, 0xbf) : accent;
-    c.focus = dark ? QColor(0x5e, 0xea, 0xd4) : deep;
-    return c;
-}
 
 void drawText(QPainter& p, QPointF baseline, const QString& text, Qt::Alignment align) {
     const QFontMetricsF metrics(p.font());
@@ -249,7 +225,7 @@ void TrendChart::leaveEvent(QEvent* event) {
 
 void TrendChart::paintEvent(QPaintEvent*) {
     if (m_geometry.empty()) return;
-    const ChartColors colors = colorsFor(m_dark);
+    const ChartColors colors = chartColors(m_dark);
     const qint64 elapsed = m_reveal->currentTime();
 
     QPainter p(this);
@@ -273,8 +249,11 @@ void TrendChart::paintEvent(QPaintEvent*) {
     goalPen.setDashPattern({4, 3});
     p.setPen(goalPen);
     p.drawLine(QPointF(cs::kPlotLeft, m_geometry.goalY), QPointF(cs::kPlotRight, m_geometry.goalY));
+    // Its label goes where it covers none of the data.
+    const QFontMetricsF metrics(p.font());
+    const QSizeF labelSize(metrics.horizontalAdvance(m_geometry.goalLabel) + 2, metrics.height());
     p.setPen(colors.goal);
-    drawText(p, m_geometry.goalLabelAnchor, m_geometry.goalLabel, Qt::AlignRight);
+    p.drawText(goalLabelRect(m_geometry, labelSize), Qt::AlignCenter, m_geometry.goalLabel);
 
     // Streak bands.
     p.setPen(Qt::NoPen);

@@ -117,6 +117,7 @@ public:
         resolveTypedConfirmation();
         applyTexts();
         prepareField();
+        fitDialogButtons({m_cancel.data(), m_confirm.data()});
         showOverlay();
         (m_typed ? static_cast<QWidget*>(m_input) : m_cancel.data())
             ->setFocus(Qt::OtherFocusReason);

@@ -15,9 +15,9 @@ inline QColor accentDeep() {
     return QColor(0x0f, 0x76, 0x6e);
 }
 
-// #e2e8f0: the empty part of a progress bar.
-inline QColor track() {
-    return QColor(0xe2, 0xe8, 0xf0);
+// The empty part of a progress bar: #e2e8f0 on light surfaces, #334155 on dark ones.
+inline QColor track(bool dark = false) {
+    return dark ? QColor(0x33, 0x41, 0x55) : QColor(0xe2, 0xe8, 0xf0);
 }
 
 }  // namespace quorvel::ui::palette

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -48,6 +49,28 @@ void announcePolitely(QWidget* widget) {
     QAccessible::updateAccessibility(&event);
 }
 
+int dialogButtonHeight(const QFont& font) {
+    // Button captions are set in semibold, which can stand a pixel taller.
+    QFont caption = font;
+    caption.setWeight(QFont::DemiBold);
+    return std::max(kDialogButtonMinHeight, QFontMetrics(caption).height() + 22);
+}
+
+void fitDialogButtons(std::initializer_list<QAbstractButton*> buttons) {
+    int height = kDialogButtonMinHeight;
+    for (QAbstractButton* button : buttons) {
+        if (!button) continue;
+        button->ensurePolished();
+        height = std::max({height, dialogButtonHeight(button->font()), button->sizeHint().height()});
+    }
+    for (QAbstractButton* button : buttons) {
+        if (!button) continue;
+        if (button->minimumHeight() != height || button->maximumHeight() != height) {
+            button->setFixedHeight(height);
+        }
+    }
+}
+
 void setAnnouncedText(QLabel* label, const QString& text) {
     if (label->text() == text) return;
     label->setText(text);
@@ -66,13 +89,19 @@ void ProgressStrip::setFraction(double fraction) {
     update();
 }
 
+void ProgressStrip::setDark(bool dark) {
+    if (dark == m_dark) return;
+    m_dark = dark;
+    update();
+}
+
 void ProgressStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect());
     const qreal radius = track.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(palette::track());
+    painter.setBrush(palette::track(m_dark));
     painter.drawRoundedRect(track, radius, radius);
     if (m_fraction <= 0) return;
     QRectF filled = track;

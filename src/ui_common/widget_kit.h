@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
 
 class QAbstractButton;
 class QLabel;
@@ -19,6 +21,15 @@ QLabel* makeLabel(QWidget* parent, const char* id, const QString& text = {});
 // `styleClass` ("btn-primary", "btn-secondary", ...).
 QPushButton* makeButton(QWidget* parent, const char* id, const QString& text,
                         const char* styleClass = nullptr);
+
+// Every button in a dialog's row of actions (the quick setup, the quit question, every confirm
+// dialog) has one height: a line of semibold text in `font` with the buttons' 10 px padding and
+// 1 px border above and below, and never less than kDialogButtonMinHeight.
+inline constexpr int kDialogButtonMinHeight = 40;
+int dialogButtonHeight(const QFont& font);
+// Gives all of `buttons` one height: the dialog button height for the largest of their fonts
+// as their style sets them, or the height the tallest of them asks for, if more.
+void fitDialogButtons(std::initializer_list<QAbstractButton*> buttons);
 
 // Sets the text only when it differs, so a redraw that changes nothing repaints nothing.
 void setTextIfChanged(QLabel* label, const QString& text);
@@ -39,12 +50,16 @@ public:
     explicit ProgressStrip(QWidget* parent = nullptr);
     void setFraction(double fraction);
     double fraction() const { return m_fraction; }
+    // On a dark surface the empty part is drawn in a dark tone.
+    void setDark(bool dark);
+    bool isDark() const { return m_dark; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     double m_fraction = 1.0;
+    bool m_dark = false;
 };
 
 }  // namespace quorvel::ui

@@ -20,6 +20,8 @@ TEST(CommandLine, AnswersHelpAndVersionAndRefusesTheUnknown) {
         {{"quorvel", "--version"}, false, 0, "Quorvel 0.5.1", ""},
         {{"quorvel", "-v"}, false, 0, "Quorvel 0.5.1", ""},
         {{"quorvel", "--help"}, false, 0, "Usage: quorvel", ""},
+        {{"quorvel", "-h"}, false, 0, "Usage: quorvel", ""},
+        {{"quorvel", "--help-all"}, false, 0, "Usage: quorvel", ""},
         {{"quorvel", "--frobnicate"}, false, 2, "", "Unknown option 'frobnicate'"},
         {{"quorvel", "stray"}, false, 2, "", "unexpected argument 'stray'"},
     };

@@ -248,23 +248,69 @@ TEST_F(InfoPageTest, PreferencesSentWhileTheDocumentIsReadAreNotUndoneByIt) {
     EXPECT_TRUE(pageIsDark());
 }
 
-TEST_F(InfoPageTest, WithoutAVendorAddressTheLinksAreDisabledAndSayWhy) {
-    open(QStringLiteral("contact"));
-    auto* note = find<QLabel>(QStringLiteral("legal-links-note"));
-    EXPECT_FALSE(note->isHidden());
-    EXPECT_EQ(note->text(), "Links to the vendor's pages are not configured in this build.");
-    for (const char* id : {"legal-contact-link", "legal-newsletter-link"}) {
-        QPushButton* link = button(id);
-        EXPECT_FALSE(link->isHidden()) << id;
-        EXPECT_FALSE(link->isEnabled()) << id;
-        QTest::mouseClick(link, Qt::LeftButton);
+// A build without the vendor's address leaves the links out of Contact altogether (no greyed
+// links, no note about the build) and names who to turn to; with an address the links are there.
+TEST_F(InfoPageTest, TheContactSectionShowsOnlyLinksThatCanWork) {
+    struct Case {
+        QString vendorBase;
+        bool links;
+    };
+    for (const Case& c : {Case{QString(), false}, Case{QStringLiteral("  "), false},
+                          Case{QStringLiteral("https://vendor.example/"), true}}) {
+        SCOPED_TRACE(c.vendorBase.toStdString());
+        page.reset();
+        open(QStringLiteral("contact"), {}, c.vendorBase);
+        const QString contactLink = QStringLiteral("legal-contact-link");
+        const QString newsletterLink = QStringLiteral("legal-newsletter-link");
+        EXPECT_EQ(page->findChild<QPushButton*>(contactLink) != nullptr, c.links);
+        EXPECT_EQ(page->findChild<QPushButton*>(newsletterLink) != nullptr, c.links);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("legal-contact-reason")) != nullptr,
+                  c.links);
+        auto* provider = page->findChild<QLabel*>(QStringLiteral("legal-contact-provider"));
+        EXPECT_EQ(provider != nullptr, !c.links);
+        if (provider) {
+            EXPECT_TRUE(provider->text().startsWith("For support, legal or privacy"));
+        }
+        QStringList texts;
+        for (const QLabel* label : page->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("not configured")));
+        EXPECT_EQ(texts.contains(QStringLiteral("Want product updates?")), c.links);
+        for (QPushButton* link : page->findChildren<QPushButton*>()) {
+            EXPECT_TRUE(link->isEnabled()) << link->objectName().toStdString();
+        }
     }
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
+// The Data section names this user's state.json on this machine, selectable, and opens its
+// folder in the file manager through the same rules as every local folder.
+TEST_F(InfoPageTest, TheDataSectionShowsTheDocumentsPathAndOpensItsFolder) {
+    open(QStringLiteral("data"));
+    auto* path = find<QLabel>(QStringLiteral("legal-data-path"));
+    QPushButton* openFolder = button("legal-data-open-folder-btn");
+    ASSERT_TRUE(path && openFolder);
+    EXPECT_EQ(path->text(), QDir::toNativeSeparators(env.statePath()));
+    EXPECT_TRUE(path->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(path->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QStringList texts;
+    for (const QLabel* label : page->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("%APPDATA%")));
+
+    const QString folder = QFileInfo(env.statePath()).absolutePath();
+    host::LogCapture log;
+    // Before anything was saved the folder is not there: nothing opens, and that is logged.
+    QDir(folder).removeRecursively();
+    openFolder->click();
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_EQ(log.count(QStringLiteral("[legal] failed to open data folder")), 1);
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    openFolder->click();
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+}
+
 TEST_F(InfoPageTest, TheLinksOpenTheVendorPagesInTheBrowser) {
     open(QStringLiteral("contact"), {}, QStringLiteral("https://vendor.example/"));
-    EXPECT_TRUE(find<QLabel>(QStringLiteral("legal-links-note"))->isHidden());
     EXPECT_EQ(button("legal-newsletter-link")->text(), "Subscribe free to the newsletter");
     EXPECT_TRUE(find<QLabel>(QStringLiteral("legal-contact-reason"))
                     ->text()

@@ -398,8 +398,9 @@ TEST(TimerColour, EachThemesDefaultIsDrawnReadableOnTheOther) {
     }
 }
 
-// Nothing jumps: the break screen keeps its place when the routine card grows, the sitting
-// heading keeps its distance from the timer card, and the quit question's buttons match.
+// Nothing jumps: the break screen is centred and keeps its place when the routine card grows,
+// the sitting heading keeps its distance from the timer card, and the quit question's buttons
+// match.
 TEST_F(MainWindowTest, LayoutsStayPutAndBalanced) {
     window->render(started());
     QApplication::processEvents();
@@ -411,6 +412,19 @@ TEST_F(MainWindowTest, LayoutsStayPutAndBalanced) {
     window->resize(1920, 1080);
     window->render(onBreak());
     QApplication::processEvents();
+    // On a full HD screen the break content is centred, not hung from the top.
+    {
+        QWidget* screen = el("break-screen");
+        QRect content;
+        for (const char* id : {"break-lead", "break-routines"}) {
+            QWidget* column = el(id);
+            content |= QRect(column->mapTo(screen, QPoint(0, 0)), column->size());
+        }
+        EXPECT_NEAR(content.center().y(), screen->height() / 2, 4)
+            << "content from " << content.top() << " to " << content.bottom() << " on a screen "
+            << screen->height() << " high";
+        EXPECT_GT(content.top(), screen->height() / 10);
+    }
     auto* resume = el("resume-btn");
     const QPoint before = resume->mapTo(window.get(), QPoint(0, 0));
     auto* tall = new QWidget;

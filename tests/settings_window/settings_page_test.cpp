@@ -205,4 +205,35 @@ TEST_F(PageTest, EveryFocusableElementIsNamedAndScrollAreasTakeNoTabStops) {
     EXPECT_EQ(chooser->text(QAccessible::Description).toStdString(), "Custom reminder sound");
 }
 
+// Opening Settings in a build without the vendor's address shows no failure and no control
+// that cannot work; with an address (here the loopback server) the section checks as before.
+TEST_F(PageTest, TheUpdateSectionFollowsWhetherTheBuildHasAnAddress) {
+    LoopbackHttpServer server;
+    server.setResponse("/api/downloads/quorvel/latest",
+                       CannedResponse::redirect(302, server.url("/f/quorvel_0.5.1_x64-setup.exe")
+                                                         .toEncoded()));
+    server.setResponse("/f/quorvel_0.5.1_x64-setup.exe", {200});
+    for (const bool withAddress : {false, true}) {
+        SCOPED_TRACE(withAddress ? "with an address" : "without an address");
+        page.reset();
+        writeState(R"({"preferences": {"updateAutoCheckEnabled": true}})");
+        vendorBase = withAddress ? server.url().toString() : QString();
+        open();
+        if (withAddress) {
+            ASSERT_TRUE(QTest::qWaitFor([&]() {
+                return text("app-update-status").startsWith("You are up to date on v0.5.1.");
+            }));
+        } else {
+            EXPECT_EQ(text("app-update-status"),
+                      "Running v0.5.1. Updates come from your system's package manager.");
+        }
+        EXPECT_FALSE(find<QLabel>("app-update-status")->property("is-error").toBool());
+        EXPECT_EQ(text("app-update-current-version"), "v0.5.1");
+        EXPECT_EQ(find<QPushButton>("check-for-updates-btn")->isHidden(), !withAddress);
+        auto* autoCheck = find<QCheckBox>("update-auto-check-enabled-input");
+        EXPECT_EQ(autoCheck->isVisibleTo(page.get()), withAddress);
+    }
+    EXPECT_EQ(server.requests().size(), 2u);  // HEAD to the latest address, then to the file
+}
+
 }  // namespace

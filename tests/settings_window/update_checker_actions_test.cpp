@@ -232,22 +232,57 @@ TEST_F(UpdateCheckerTest, DestroyingItMidCheckAbortsTheRequestAndTheTimeOut) {
     EXPECT_TRUE(waitUntil([&] { return server.closedConnections() >= 1; }));
 }
 
-TEST_F(UpdateCheckerTest, WithoutAnAddressNothingIsSent) {
-    for (const QString& base : {QString(), QStringLiteral("  "), QStringLiteral("/")}) {
-        SCOPED_TRACE(base.toStdString());
-        make(base);
+// A build without the vendor's address (every distribution package) has nothing to ask: no
+// automatic check, no failure, and the panel says where updates come from. With an address the
+// same opening checks and keeps the check controls.
+TEST_F(UpdateCheckerTest, WithoutAnAddressNothingIsCheckedAndNothingFails) {
+    publish(QStringLiteral("quorvel_0.5.1_x64-setup.exe"));
+    struct Case {
+        QString base;
+        bool checks;
+        const char* openingStatus;  // after the window's start hooks
+    };
+    const std::vector<Case> cases = {
+        {QString(), false, "Running v0.5.1. Updates come from your system's package manager."},
+        {QStringLiteral("  "), false,
+         "Running v0.5.1. Updates come from your system's package manager."},
+        {QStringLiteral("/"), false,
+         "Running v0.5.1. Updates come from your system's package manager."},
+        {server.url().toString(), true, "You are up to date on v0.5.1. Last checked: %1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base.toStdString());
+        stored = model::Preferences{};  // automatic checks on, never checked
+        saves.clear();
+        const std::size_t sentBefore = http.sent.size();
+        make(c.base);
 
-        checker->check(Trigger::Manual);
-        EXPECT_FALSE(checker->isChecking());
-        EXPECT_EQ(checker->panel().status, "Update check failed: Update URL is not configured.");
-        EXPECT_TRUE(checker->panel().statusIsError);
+        checker->writeInitialStatus();
+        EXPECT_EQ(checker->canCheck(), c.checks);
+        EXPECT_EQ(checker->isAutomaticCheckDue(), c.checks);
+        checker->startAutomaticCheckIfDue();
+        ASSERT_TRUE(waitUntil([&] { return !checker->isChecking(); }));
 
-        checker->check(Trigger::Automatic);
-        EXPECT_EQ(checker->panel().status, kAutomaticFailed);
+        EXPECT_EQ(checker->panel().status,
+                  QString::fromUtf8(c.openingStatus).replace("%1", moment(time.nowMs())));
+        EXPECT_FALSE(checker->panel().statusIsError);
+        EXPECT_EQ(checker->panel().checksShown, c.checks);
+        EXPECT_EQ(http.sent.size() - sentBefore, c.checks ? 1u : 0u);
+        EXPECT_EQ(saves.size(), c.checks ? 1u : 0u);
+        if (!c.checks) {
+            // An automatic trigger changes nothing; a manual one (no control offers it) still
+            // says why it cannot run.
+            checker->check(Trigger::Automatic);
+            EXPECT_EQ(checker->panel().status, c.openingStatus);
+            checker->check(Trigger::Manual);
+            EXPECT_FALSE(checker->isChecking());
+            EXPECT_EQ(checker->panel().status,
+                      "Update check failed: Update URL is not configured.");
+            EXPECT_TRUE(checker->panel().statusIsError);
+            EXPECT_EQ(http.sent.size(), sentBefore);
+            EXPECT_EQ(time.pendingTimers(), 0);
+        }
     }
-    EXPECT_TRUE(http.sent.empty());
-    EXPECT_EQ(time.pendingTimers(), 0);
-    EXPECT_TRUE(saves.empty());
 }
 
 TEST_F(UpdateCheckerTest, ARunningVersionThatIsNoVersionStopsTheCheck) {

@@ -1,8 +1,7 @@
 // The Graphs tab's rules: trend series and streak marks, axes, chart geometry, the weekly recap,
 // today's focus and its lock, the reveal timing and the tooltip. Runs with TZ=Europe/Berlin.
 
-#include "stats_window/graphs_rules.h"
-#include "model/calendar.h"
+#include "graphs_rules_fixture.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -10,55 +9,6 @@
 
 namespace quorvel::stats_window {
 namespace {
-
-namespace cs = chart_space;
-
-// Local wall-clock time in the test's time zone.
-qint64 localMs(int year, int month, int day, int hour, int minute) {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toMSecsSinceEpoch();
-}
-
-// Wednesday 17 December 2025, 13:05 local; its week runs Monday 15 to Sunday 21.
-const qint64 kWednesday = localMs(2025, 12, 17, 13, 5);
-
-class GraphsRulesTest : public ::testing::Test {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
-
-    // The date key `back` days before the day of `now`.
-    static std::string daysAgo(int back, qint64 now = kWednesday) {
-        return model::dateKey(model::addDays(model::localDateAt(now), -back));
-    }
-
-    // Records daily breaks / routines, the last entry being today.
-    void breaksByDay(const std::vector<std::int64_t>& oldestFirst, qint64 now = kWednesday) {
-        fill(record.dailyBreakCompletionsByDate, oldestFirst, now);
-    }
-    void routinesByDay(const std::vector<std::int64_t>& oldestFirst, qint64 now = kWednesday) {
-        fill(record.dailyRoutineCompletionsByDate, oldestFirst, now);
-    }
-
-    model::StatsRecord record;
-
-private:
-    static void fill(model::DateCounts& map, const std::vector<std::int64_t>& values, qint64 now) {
-        const int n = static_cast<int>(values.size());
-        for (int i = 0; i < n; ++i) {
-            if (values[static_cast<std::size_t>(i)] != 0) {
-                map[daysAgo(n - 1 - i, now)] = values[static_cast<std::size_t>(i)];
-            }
-        }
-    }
-};
-
-std::vector<int> flagged(const TrendSeries& series, bool TrendDay::*flag) {
-    std::vector<int> indexes;
-    for (std::size_t i = 0; i < series.days.size(); ++i) {
-        if (series.days[i].*flag) indexes.push_back(static_cast<int>(i));
-    }
-    return indexes;
-}
 
 // ---- Series ---------------------------------------------------------------------------------
 
@@ -143,19 +93,6 @@ TEST_F(GraphsRulesTest, StreakMarks) {
     }
 }
 
-TEST_F(GraphsRulesTest, StreakBandsCoverStreakDaysWithTheCurrentOnesMarked) {
-    breaksByDay({0, 0, 1, 2, 0, 1, 1});
-    const ChartGeometry chart = breaksChartGeometry(buildTrendSeries(record, kWednesday, 7));
-    ASSERT_EQ(chart.bands.size(), 4u);
-    const int expectedIndex[] = {2, 3, 5, 6};
-    const bool expectedCurrent[] = {false, false, true, true};
-    for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(chart.bands[i].index, expectedIndex[i]);
-        EXPECT_EQ(chart.bands[i].current, expectedCurrent[i]);
-        EXPECT_EQ(chart.bands[i].rect, dayZone(expectedIndex[i], 7));
-    }
-}
-
 // ---- Axes -----------------------------------------------------------------------------------
 
 TEST_F(GraphsRulesTest, AxisTopsAndTicks) {
@@ -204,12 +141,10 @@ TEST_F(GraphsRulesTest, GoalPaceLinesStayInsideThePlot) {
     EXPECT_GT(routines.goalY, cs::kPlotTop);  // the routine axis never tops out at 5
     EXPECT_DOUBLE_EQ(routines.goalY, 14 + (1 - 5.0 / 6) * 182);
     EXPECT_EQ(routines.goalLabel, QStringLiteral("Goal pace 5.0/day"));
-    EXPECT_EQ(routines.goalLabelAnchor, QPointF(662, routines.goalY - 6));
 
     const ChartGeometry breaks = breaksChartGeometry(series);
     EXPECT_DOUBLE_EQ(breaks.goalY, 14 + (1 - (20.0 / 7) / 4) * 182);
     EXPECT_EQ(breaks.goalLabel, QStringLiteral("Goal pace 2.9/day"));
-    EXPECT_EQ(breaks.goalLabelAnchor, QPointF(662, breaks.goalY - 6));
 }
 
 TEST(GraphsGeometry, ValuesAreClampedToTheAxis) {

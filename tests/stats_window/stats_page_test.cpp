@@ -6,6 +6,7 @@
 #include "support/temp_env.h"
 #include "support/virtual_time.h"
 #include "support/window_host.h"
+#include "ui_common/widget_kit.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -82,6 +83,31 @@ TEST_F(StatsPageTest, FollowsStatsUpdatesAndTheThemeLive) {
     settle();
     EXPECT_EQ(text("stats-breaks-count"), "9");
     EXPECT_TRUE(page->isDark());
+}
+
+// The weekly goals' bars sit on the page's own surface: in the dark theme their empty part is a
+// dark tone, not a near-white strip.
+TEST_F(StatsPageTest, TheWeeklyGoalBarsTrackFollowsTheTheme) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        page.reset();
+        writeState(dark ? R"({"preferences": {"appTheme": "dark"}})"
+                        : R"({"preferences": {"appTheme": "light"}})");
+        open();
+        ASSERT_EQ(page->isDark(), dark);
+        for (const char* id : {"stats-week-breaks-fill", "stats-week-routines-fill"}) {
+            auto* fill = page->findChild<ui::ProgressStrip*>(QString::fromLatin1(id));
+            ASSERT_NE(fill, nullptr) << id;
+            fill->setFraction(0);  // nothing done yet this week: all track
+            fill->resize(200, fill->height());
+            const QColor track = fill->grab().toImage().pixelColor(100, fill->height() / 2);
+            if (dark) {
+                EXPECT_LT(track.lightnessF(), 0.35) << id << " " << track.name().toStdString();
+            } else {
+                EXPECT_GT(track.lightnessF(), 0.8) << id << " " << track.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(StatsPageTest, ConfirmedResetEmptiesAtOnceAndAsksTheMainWindow) {
