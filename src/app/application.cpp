@@ -48,6 +48,7 @@ Application::~Application() {
     // bridge and clock go last with the members.
     if (m_mainWindow) m_mainWindow->removeEventFilter(this);
     m_engine.reset();
+    m_routinePort.reset();
     m_routines.reset();
     m_routineFeedback.reset();
     m_routineSession.reset();
@@ -204,7 +205,8 @@ bool Application::start() {
 
     session::SessionEngine::Ports ports;
     ports.view = m_mainWindow;
-    ports.routines = m_routines.get();
+    m_routinePort = std::make_unique<RoutinePlayerAdapter>(*m_routines);
+    ports.routines = m_routinePort.get();
     ports.voice = m_breakVoice.get();
     ports.onboarding = wizard;
     ports.windows = m_windowManager.get();

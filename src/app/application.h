@@ -80,6 +80,7 @@ private:
     std::unique_ptr<RoutineSessionAdapter> m_routineSession;
     std::unique_ptr<RoutineFeedbackAdapter> m_routineFeedback;
     std::unique_ptr<guidance::RoutinePlayer> m_routines;
+    std::unique_ptr<RoutinePlayerAdapter> m_routinePort;
     // Owned by the window system, which deletes it on close and at teardown.
     QPointer<main_window::MainWindow> m_mainWindow;
     TerminationSignals m_signals;

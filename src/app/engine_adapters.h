@@ -31,6 +31,25 @@ private:
     std::unique_ptr<guidance::ToneSynth> m_synth;
 };
 
+// The session engine's view of the routine player.
+class RoutinePlayerAdapter final : public session::RoutinePlayerPort {
+public:
+    explicit RoutinePlayerAdapter(guidance::RoutinePlayer& player) : m_player(player) {}
+
+    void clearRoutineSelection() override { m_player.clearRoutineSelection(); }
+    void resetRoutineProgress() override { m_player.resetRoutineProgress(); }
+    void applyBreakPlan(const model::BreakPlan& plan) override { m_player.applyBreakPlan(plan); }
+    void applyPreferredRoutine(const std::string& preferredBreakRoutine) override {
+        m_player.applyPreferredRoutine(preferredBreakRoutine);
+    }
+    void stopStepTimer() override { m_player.stopStepTimer(); }
+    QString statusText() const override { return m_player.statusText(); }
+    void setStatusText(const QString& text) override { m_player.setStatusText(text); }
+
+private:
+    guidance::RoutinePlayer& m_player;
+};
+
 // The routine player's view of the running session.
 class RoutineSessionAdapter final : public guidance::RoutineSession {
 public:

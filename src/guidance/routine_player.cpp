@@ -3,7 +3,7 @@
 #include "guidance/tone_synth.h"
 
 #include "host/logging.h"
-#include "session/break_planner.h"
+#include "model/break_planner.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -498,7 +498,7 @@ void RoutinePlayer::selectQuietly(const std::string& key) {
     m_activeKey = key;
 }
 
-void RoutinePlayer::applyBreakPlan(const session::BreakPlan& plan) {
+void RoutinePlayer::applyBreakPlan(const model::BreakPlan& plan) {
     if (!plan.enabled) return;
     const QString message = qs(plan.statusMessage).trimmed();
     if (!plan.recommendedRoutineKey || !isRoutineKey(*plan.recommendedRoutineKey)) {

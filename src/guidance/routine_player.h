@@ -4,8 +4,8 @@
 #include "host/clock.h"
 #include "host/links.h"
 #include "host/window_system.h"
+#include "model/break_planner.h"
 #include "model/preferences.h"
-#include "session/session_ports.h"
 
 #include <QString>
 #include <QStringList>
@@ -113,7 +113,7 @@ struct RoutineCardModel {
 // checklist and step timers, images and guide link, completions and the strict routine gate.
 // Nothing of it is saved; only completions reach the statistics. The view draws present()'s card
 // and hands the user's actions to the operations below.
-class RoutinePlayer final : public session::RoutinePlayerPort {
+class RoutinePlayer final {
 public:
     static constexpr qint64 kStepTickMs = 1000;
     static constexpr qint64 kStepPulseMs = 800;
@@ -140,7 +140,7 @@ public:
     };
 
     explicit RoutinePlayer(Services services);
-    ~RoutinePlayer() override;
+    ~RoutinePlayer();
     RoutinePlayer(const RoutinePlayer&) = delete;
     RoutinePlayer& operator=(const RoutinePlayer&) = delete;
 
@@ -154,14 +154,14 @@ public:
     void showPreviousRoutineImage();
     void loadRoutineGallery(const std::string& key);
 
-    // RoutinePlayerPort.
-    void clearRoutineSelection() override;
-    void resetRoutineProgress() override;
-    void applyBreakPlan(const session::BreakPlan& plan) override;
-    void applyPreferredRoutine(const std::string& preferredBreakRoutine) override;
-    void stopStepTimer() override;
-    QString statusText() const override { return m_status; }
-    void setStatusText(const QString& text) override { m_status = text; }
+    // What the session engine asks of the routines (through the port the app wires).
+    void clearRoutineSelection();
+    void resetRoutineProgress();
+    void applyBreakPlan(const model::BreakPlan& plan);
+    void applyPreferredRoutine(const std::string& preferredBreakRoutine);
+    void stopStepTimer();
+    QString statusText() const { return m_status; }
+    void setStatusText(const QString& text) { m_status = text; }
 
     // The section as every redraw shows it, for the screen's phase and the strict mode
     // preference. A running step timer stops here once its break or its routine's selection

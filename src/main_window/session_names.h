@@ -8,7 +8,7 @@
 // own do.
 namespace quorvel::main_window {
 
-using session::BreakPlan;
+using model::BreakPlan;
 using session::LoadedState;
 using session::Phase;
 using session::RoutinePlayerPort;

@@ -277,7 +277,7 @@ void SessionEngine::enterBreak() {
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
     stopTicker();
 
-    const BreakPlan plan = BreakPlanner::plan(makeBreakPlanInputs(
+    const model::BreakPlan plan = model::BreakPlanner::plan(model::makeBreakPlanInputs(
         m_preferences, m_stats, model::breakSeconds(m_preferences), enforcedMinimumSeconds()));
     m_lastPlan = plan;
     const std::int64_t d = plan.breakDurationSeconds;

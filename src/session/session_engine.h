@@ -6,7 +6,7 @@
 #include "host/json.h"
 #include "model/state_document.h"
 #include "guidance/motivation_picker.h"
-#include "session/break_planner.h"
+#include "model/break_planner.h"
 #include "session/reminder_schedule.h"
 #include "session/session_ports.h"
 #include "session/state_store.h"
@@ -133,7 +133,7 @@ public:
     const QString& motivationAttribution() const { return m_motivation.attribution(); }
     QString upcomingBreakReminderMessage() const;
     const QString& stateFilePath() const { return m_stateFilePath; }
-    std::optional<BreakPlan> lastBreakPlan() const { return m_lastPlan; }
+    std::optional<model::BreakPlan> lastBreakPlan() const { return m_lastPlan; }
     bool isReady() const { return m_ready; }
 
     // Credits a routine completion (from the routine player) and saves.
@@ -206,7 +206,7 @@ private:
     std::optional<int> m_pendingBreakStartHour;
     std::int64_t m_pendingBreakPlannedSeconds = 0;
     bool m_breakCompletionRecorded = false;
-    std::optional<BreakPlan> m_lastPlan;
+    std::optional<model::BreakPlan> m_lastPlan;
 
     // Quit flags.
     bool m_quitting = false;

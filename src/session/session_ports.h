@@ -9,10 +9,13 @@
 
 // What the session engine asks of the components around it. Each is an interface owned by the
 // engine; the app wires the real components, tests wire recorders.
+namespace quorvel::model {
+struct BreakPlan;
+}
+
 namespace quorvel::session {
 
 class SessionEngine;
-struct BreakPlan;
 
 // The main window's screens.
 class SessionView {
@@ -54,7 +57,7 @@ public:
     virtual ~RoutinePlayerPort() = default;
     virtual void clearRoutineSelection() = 0;
     virtual void resetRoutineProgress() = 0;
-    virtual void applyBreakPlan(const BreakPlan& plan) = 0;
+    virtual void applyBreakPlan(const model::BreakPlan& plan) = 0;
     virtual void applyPreferredRoutine(const std::string& preferredBreakRoutine) = 0;
     virtual void stopStepTimer() = 0;
     virtual QString statusText() const = 0;

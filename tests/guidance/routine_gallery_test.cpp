@@ -4,7 +4,7 @@
 #include "routine_player_fixture.h"
 
 #include "host/logging.h"
-#include "session/break_planner.h"
+#include "model/break_planner.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -16,7 +16,7 @@
 using namespace quorvel;
 using namespace quorvel::guidance;
 using namespace quorvel::testing;
-using quorvel::session::BreakPlan;
+using quorvel::model::BreakPlan;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "routine_player_fixture.h"
 
 #include "host/logging.h"
-#include "session/break_planner.h"
+#include "model/break_planner.h"
 #include "support/routine_fakes.h"
 #include "support/virtual_time.h"
 
@@ -19,7 +19,7 @@
 
 using namespace quorvel;
 using namespace quorvel::guidance;
-using quorvel::session::BreakPlan;
+using quorvel::model::BreakPlan;
 using namespace quorvel::testing;
 
 namespace {

@@ -79,7 +79,7 @@ struct RecordingRoutines : RoutinePlayerPort {
     QString status;
     void clearRoutineSelection() override { calls << "clearRoutineSelection"; }
     void resetRoutineProgress() override { calls << "resetRoutineProgress"; }
-    void applyBreakPlan(const BreakPlan& plan) override {
+    void applyBreakPlan(const quorvel::model::BreakPlan& plan) override {
         calls << "applyBreakPlan:" +
                      QString::fromStdString(plan.recommendedRoutineKey.value_or("none"));
     }

@@ -12,7 +12,7 @@
 // The break planner ("coach"): picks a profile from the user's lifetime follow-through, adapts
 // the length of the coming break within limits, recommends a routine and writes a one-line
 // status message. A pure function of its inputs.
-namespace quorvel::session {
+namespace quorvel::model {
 
 /// Started breaks needed before the planner adapts anything.
 inline constexpr std::int64_t kBreakPlannerMinimumHistory = 6;
@@ -64,4 +64,4 @@ public:
     static BreakPlan plan(const BreakPlanInputs& inputs);
 };
 
-}  // namespace quorvel::session
+}  // namespace quorvel::model

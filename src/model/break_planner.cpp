@@ -1,10 +1,10 @@
-#include "session/break_planner.h"
+#include "model/break_planner.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace quorvel::session {
+namespace quorvel::model {
 
 namespace {
 
@@ -177,4 +177,4 @@ BreakPlan BreakPlanner::plan(const BreakPlanInputs& inputs) {
     return plan;
 }
 
-}  // namespace quorvel::session
+}  // namespace quorvel::model

@@ -1,4 +1,4 @@
-#include "session/break_planner.h"
+#include "model/break_planner.h"
 
 #include <cmath>
 #include <limits>
@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-using quorvel::session::BreakPlan;
-using quorvel::session::BreakPlanInputs;
-using quorvel::session::BreakPlanner;
+using quorvel::model::BreakPlan;
+using quorvel::model::BreakPlanInputs;
+using quorvel::model::BreakPlanner;
 
 namespace {
 
@@ -205,14 +205,14 @@ TEST(BreakPlannerTest, InputsComeFromPreferencesAndStatistics) {
     stats.totalBreaksStarted = 20;
     stats.totalBreaksCompleted = 18;
 
-    const BreakPlan plan = BreakPlanner::plan(quorvel::session::makeBreakPlanInputs(
+    const BreakPlan plan = BreakPlanner::plan(quorvel::model::makeBreakPlanInputs(
         preferences, stats, quorvel::model::breakSeconds(preferences), 0));
     EXPECT_EQ(plan.profile, "challenge");
     EXPECT_EQ(plan.breakDurationSeconds, 342);
 
     preferences.smartBreakPersonalizationEnabled = false;
     const BreakPlan off =
-        BreakPlanner::plan(quorvel::session::makeBreakPlanInputs(preferences, stats, 300, 600));
+        BreakPlanner::plan(quorvel::model::makeBreakPlanInputs(preferences, stats, 300, 600));
     EXPECT_FALSE(off.enabled);
     EXPECT_EQ(off.breakDurationSeconds, 300);
 }
