@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,7 +52,7 @@ MainWindow::MainWindow(host::Scheduler& scheduler, const host::Clock& clock,
 
     render(MainViewModel{});
     // The first thing a keyboard user reaches is the primary action.
-    if (QWidget* start = m_sitting->defaultFocusControl()) start->setFocus(Qt::OtherFocusReason);
+    m_sitting->startButton()->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() {

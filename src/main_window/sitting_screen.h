@@ -48,6 +48,8 @@ public:
 
     // The control that takes the keyboard when the full layout appears: Start, else Quit.
     QWidget* defaultFocusControl() const;
+    // The primary action, "Start day".
+    QPushButton* startButton() const { return m_startButton; }
     QuitControls* quitControls() const { return m_quit; }
 
 signals:
