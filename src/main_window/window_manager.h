@@ -18,8 +18,9 @@
 #include <optional>
 
 // Window management of the main window: the compact timer, the full-screen break state and the
-// enforcer that keeps it, one overlay on every other monitor during a break, the settings,
-// statistics and information windows, dragging, and the preparation for exit.
+// enforcer that keeps it, one overlay on every other monitor during a break (BreakOverlays), the
+// settings, statistics and information windows (AuxiliaryWindows), dragging, and the
+// preparation for exit.
 //
 // Every single window request is best effort: a failure is logged as
 // "[window] <operation> failed <error>" and the flow goes on with the next request.
