@@ -9,6 +9,7 @@
 #include "host/window_definitions.h"
 #include "info_window/info_page.h"
 #include "main_window/break_overlay_page.h"
+#include "main_window/break_voice_row_view.h"
 #include "main_window/main_window.h"
 #include "main_window/onboarding_wizard.h"
 #include "settings_window/settings_page.h"

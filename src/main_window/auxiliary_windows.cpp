@@ -1,40 +1,55 @@
-// The windows the main window opens besides the break overlays: settings, statistics and
-// information, with their sizes, themes and the events forwarded to them.
-#include "main_window/window_manager.h"
+#include "main_window/auxiliary_windows.h"
 
-#include "main_window/window_manager_parts.h"
+#include "main_window/window_requests.h"
 
 #include "host/logging.h"
-#include "host/window_definitions.h"
-#include "session/session_engine.h"
 
-#include <QEasingCurve>
-#include <QRect>
 #include <algorithm>
 #include <cmath>
 
 namespace quorvel::main_window {
 
-using namespace detail;
-
 using host::Status;
 
-// ---- auxiliary windows -----------------------------------------------------------------------
+namespace {
 
-QSize WindowManager::mainMonitorSize() {
-    const auto monitor = query(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMain));
+const QString kSettings = QStringLiteral("settings");
+const QString kStats = QStringLiteral("stats");
+const QString kLegal = QStringLiteral("legal");
+
+constexpr QSize kAssumedMonitorSize{1920, 1080};
+
+// To the nearest whole pixel, halves upward.
+int roundToPixel(double value) {
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+// min(high, max(low, extent × factor)), rounded to a whole pixel.
+int scaledExtent(int extent, double factor, int low, int high) {
+    return roundToPixel(std::min<double>(high, std::max<double>(low, extent * factor)));
+}
+
+}  // namespace
+
+AuxiliaryWindows::AuxiliaryWindows(host::WindowSystem& windows, host::EventBus* bus,
+                                   const SessionAccess& session)
+    : m_windows(windows), m_bus(bus), m_session(session) {}
+
+QSize AuxiliaryWindows::mainMonitorSize() {
+    const auto monitor =
+        logQuery(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMainWindowLabel));
     if (monitor && *monitor) return (*monitor)->size;
     return kAssumedMonitorSize;
 }
 
-bool WindowManager::openAuxiliary(const host::WindowSpec& def, bool resizeWhenOpen,
-                                  const QLoggingCategory& area) {
+bool AuxiliaryWindows::open(const host::WindowSpec& def, bool resizeWhenOpen,
+                            const QLoggingCategory& area) {
     const QString& label = def.label;
     if (m_windows.exists(label)) {
         if (resizeWhenOpen) {
-            request(label + QStringLiteral(".setSize"), m_windows.setSize(label, def.innerSize));
+            logRequest(label + QStringLiteral(".setSize"), m_windows.setSize(label, def.innerSize));
         }
-        request(label + QStringLiteral(".setFocus"), m_windows.setFocus(label));
+        logRequest(label + QStringLiteral(".setFocus"), m_windows.setFocus(label));
         return true;
     }
     const Status created = m_windows.createWindow(def);
@@ -46,8 +61,8 @@ bool WindowManager::openAuxiliary(const host::WindowSpec& def, bool resizeWhenOp
     return created.ok;
 }
 
-void WindowManager::emitOrSkip(const QString& label, const QString& event, const Json& payload,
-                               const QLoggingCategory& area, const char* skipped) {
+void AuxiliaryWindows::emitOrSkip(const QString& label, const QString& event, const Json& payload,
+                                  const QLoggingCategory& area, const char* skipped) {
     const Status sent = m_bus ? m_bus->emitTo(label, event, payload)
                               : Status::failure(QStringLiteral("no event bus"));
     if (!sent) qCDebug(area).noquote() << skipped;
@@ -78,25 +93,25 @@ void setThemeQuery(host::WindowSpec& def, const model::Preferences& preferences)
 
 }  // namespace
 
-void WindowManager::openSettingsWindow() {
+void AuxiliaryWindows::openSettingsWindow() {
     const QSize monitor = mainMonitorSize();
     const QSize size(scaledExtent(monitor.width(), 0.31, 460, 760),
                      scaledExtent(monitor.height(), 0.62, 560, 820));
-    openAuxiliary(auxiliarySpec(kSettings, QStringLiteral("Settings"),
-                                QStringLiteral("settings.html"), size, QSize(460, 560)),
-                  /*resizeWhenOpen=*/false, lcSettings());
+    open(auxiliarySpec(kSettings, QStringLiteral("Settings"), QStringLiteral("settings.html"), size,
+                       QSize(460, 560)),
+         /*resizeWhenOpen=*/false, lcSettings());
 }
 
-void WindowManager::closeSettingsWindow() {
+void AuxiliaryWindows::closeSettingsWindow() {
     if (!m_windows.exists(kSettings)) return;
-    request(QStringLiteral("settings.close"), m_windows.close(kSettings));
+    logRequest(QStringLiteral("settings.close"), m_windows.close(kSettings));
 }
 
-model::Preferences WindowManager::currentPreferences() const {
+model::Preferences AuxiliaryWindows::currentPreferences() const {
     return m_session.preferences ? m_session.preferences() : model::DEFAULT_PREFERENCES;
 }
 
-void WindowManager::openStatsWindow() {
+void AuxiliaryWindows::openStatsWindow() {
     const QSize monitor = mainMonitorSize();
     const QSize size(scaledExtent(monitor.width(), 0.4, 560, 900),
                      scaledExtent(monitor.height(), 0.74, 680, 920));
@@ -104,7 +119,7 @@ void WindowManager::openStatsWindow() {
     host::WindowSpec def = auxiliarySpec(kStats, QStringLiteral("Quorvel Stats"),
                                          QStringLiteral("stats.html"), size, QSize(560, 620));
     setThemeQuery(def, preferences);
-    openAuxiliary(def, /*resizeWhenOpen=*/true, lcStats());
+    open(def, /*resizeWhenOpen=*/true, lcStats());
 
     emitOrSkip(kStats, QStringLiteral("preferences-updated"), model::toJson(preferences), lcStats(),
                "initial preferences emit skipped");
@@ -114,7 +129,7 @@ void WindowManager::openStatsWindow() {
                "initial stats emit skipped");
 }
 
-void WindowManager::openLegalWindow(const QString& section) {
+void AuxiliaryWindows::openLegalWindow(const QString& section) {
     const QSize monitor = mainMonitorSize();
     const QSize size(scaledExtent(monitor.width(), 0.4, 600, 900),
                      scaledExtent(monitor.height(), 0.74, 700, 960));
@@ -123,7 +138,7 @@ void WindowManager::openLegalWindow(const QString& section) {
                                          QStringLiteral("legal.html"), size, QSize(600, 620));
     setThemeQuery(def, preferences);
     def.fragment = section;
-    openAuxiliary(def, /*resizeWhenOpen=*/true, lcLegal());
+    open(def, /*resizeWhenOpen=*/true, lcLegal());
 
     emitOrSkip(kLegal, QStringLiteral("preferences-updated"), model::toJson(preferences), lcLegal(),
                "initial preferences emit skipped");

@@ -1,87 +1,87 @@
-// The break screen: the countdown, the quote, the way back to work and the room for the
-// guided routines.
-#include "main_window/main_window.h"
+#include "main_window/break_screen.h"
 
-#include "main_window/compact_icon_button.h"
-#include "main_window/main_window_parts.h"
-#include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
-#include "ui_common/class_flag.h"
 #include "ui_common/countdown_label.h"
-#include "ui_common/keyboard_activation.h"
 #include "ui_common/widget_kit.h"
 
-#include <QAbstractSpinBox>
 #include <QAccessible>
-#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace quorvel::main_window {
 
-using namespace detail;
+namespace {
 
-QWidget* MainWindow::buildBreakScreen() {
-    m_breakScreen = new QWidget(m_content);
-    m_breakScreen->setObjectName(QStringLiteral("break-screen"));
-    m_breakScreen->hide();
-    auto* screenLayout = new QVBoxLayout(m_breakScreen);
+constexpr int kTimerMaxPx = 64;
+constexpr int kTimerMinPx = 28;
+constexpr int kTwoColumnWidth = 1100;
+constexpr int kContentMaxWidth = 1180;
+constexpr int kOuterMargin = 36;
+
+}  // namespace
+
+BreakScreen::BreakScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("break-screen"));
+    hide();
+    auto* screenLayout = new QVBoxLayout(this);
     screenLayout->setContentsMargins(0, 0, 0, 0);
 
     // The break content scrolls when the routine card makes it taller than the screen.
-    m_breakScroll = new QScrollArea(m_breakScreen);
-    m_breakScroll->setObjectName(QStringLiteral("break-scroll"));
-    m_breakScroll->setFrameShape(QFrame::NoFrame);
-    m_breakScroll->setWidgetResizable(true);
-    m_breakScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_breakScroll->viewport()->setAutoFillBackground(false);
-    screenLayout->addWidget(m_breakScroll);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("break-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    screenLayout->addWidget(m_scroll);
 
     auto* scrollContent = new QWidget;
     scrollContent->setObjectName(QStringLiteral("break-content"));
     auto* outer = new QVBoxLayout(scrollContent);
-    outer->setContentsMargins(40, kBreakOuterMargin, 40, kBreakOuterMargin);
+    outer->setContentsMargins(40, kOuterMargin, 40, kOuterMargin);
     // The content hangs from a fixed point worked out from the screen alone, so a routine card
-    // that grows or shrinks moves nothing else (anchorBreakContent).
-    m_breakTopSpace = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    outer->addSpacerItem(m_breakTopSpace);
+    // that grows or shrinks moves nothing else (anchorContent).
+    m_topSpace = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    outer->addSpacerItem(m_topSpace);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     auto* columnsHost = new QWidget(scrollContent);
-    columnsHost->setMaximumWidth(kBreakContentMaxWidth);
+    columnsHost->setMaximumWidth(kContentMaxWidth);
     columnsHost->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(columnsHost, 100);
     row->addStretch(1);
     outer->addLayout(row);
     outer->addStretch(1);
-    m_breakScroll->setWidget(scrollContent);
+    m_scroll->setWidget(scrollContent);
     // The page paints the break backdrop; the scroll area must not cover it.
     scrollContent->setAutoFillBackground(false);
 
-    m_breakColumns = new QBoxLayout(QBoxLayout::TopToBottom, columnsHost);
-    m_breakColumns->setContentsMargins(0, 0, 0, 0);
-    m_breakColumns->setSpacing(28);
+    m_columns = new QBoxLayout(QBoxLayout::TopToBottom, columnsHost);
+    m_columns->setContentsMargins(0, 0, 0, 0);
+    m_columns->setSpacing(28);
+    m_columns->addWidget(buildLead(columnsHost), 3, Qt::AlignTop);
+    m_columns->addWidget(buildRoutines(columnsHost), 2, Qt::AlignTop);
 
-    // Left column: what the break is, the countdown, the quote and the way back to work.
-    auto* lead = new QWidget(columnsHost);
+    // The columns follow the screen's width, the countdown the card's.
+    installEventFilter(this);
+    m_timerCard->installEventFilter(this);
+}
+
+BreakScreen::~BreakScreen() = default;
+
+QWidget* BreakScreen::buildLead(QWidget* parent) {
+    // What the break is, the countdown, the quote and the way back to work.
+    auto* lead = new QWidget(parent);
     lead->setObjectName(QStringLiteral("break-lead"));
     auto* leadLayout = new QVBoxLayout(lead);
     leadLayout->setContentsMargins(0, 0, 0, 0);
@@ -99,34 +99,33 @@ QWidget* MainWindow::buildBreakScreen() {
     leadLayout->addWidget(intro);
     leadLayout->addSpacing(8);
 
-    auto* timerCard = new QFrame(lead);
-    m_breakTimerCard = timerCard;
-    timerCard->setObjectName(QStringLiteral("break-timer-card"));
-    auto* timerLayout = new QVBoxLayout(timerCard);
+    m_timerCard = new QFrame(lead);
+    m_timerCard->setObjectName(QStringLiteral("break-timer-card"));
+    auto* timerLayout = new QVBoxLayout(m_timerCard);
     timerLayout->setContentsMargins(32, 26, 32, 26);
     timerLayout->setSpacing(14);
-    m_breakTimer = new ui::CountdownLabel(timerCard, false);
-    m_breakTimer->setObjectName(QStringLiteral("break-timer"));
-    m_breakTimer->setAlignment(Qt::AlignCenter);
-    // The countdown is as large as the card allows (see fitBreakTimer), so its width, that of
-    // its widest value, fits the card down to the smallest size.
+    m_timer = new ui::CountdownLabel(m_timerCard, false);
+    m_timer->setObjectName(QStringLiteral("break-timer"));
+    m_timer->setAlignment(Qt::AlignCenter);
+    // The countdown is as large as the card allows (see fitTimer), so its width, that of its
+    // widest value, fits the card down to the smallest size.
     // Its height is that of the largest size, so the card keeps its height at every width.
     {
         QFont largest = font();
         largest.setBold(true);
-        largest.setPixelSize(kBreakTimerMaxPx);
-        m_breakTimer->setFixedHeight(QFontMetrics(largest).height());
+        largest.setPixelSize(kTimerMaxPx);
+        m_timer->setFixedHeight(QFontMetrics(largest).height());
     }
-    fitBreakTimer();
-    m_breakProgress = new ui::ProgressStrip(timerCard);
-    m_breakProgress->setObjectName(QStringLiteral("break-progress"));
-    m_breakEnforcedTimer = new ui::CountdownLabel(timerCard);
-    m_breakEnforcedTimer->setObjectName(QStringLiteral("break-enforced-timer"));
-    m_breakEnforcedTimer->setAlignment(Qt::AlignCenter);
-    timerLayout->addWidget(m_breakTimer, 0, Qt::AlignHCenter);
-    timerLayout->addWidget(m_breakProgress);
-    timerLayout->addWidget(m_breakEnforcedTimer, 0, Qt::AlignHCenter);
-    leadLayout->addWidget(timerCard);
+    fitTimer();
+    m_progress = new ui::ProgressStrip(m_timerCard);
+    m_progress->setObjectName(QStringLiteral("break-progress"));
+    m_enforcedTimer = new ui::CountdownLabel(m_timerCard);
+    m_enforcedTimer->setObjectName(QStringLiteral("break-enforced-timer"));
+    m_enforcedTimer->setAlignment(Qt::AlignCenter);
+    timerLayout->addWidget(m_timer, 0, Qt::AlignHCenter);
+    timerLayout->addWidget(m_progress);
+    timerLayout->addWidget(m_enforcedTimer, 0, Qt::AlignHCenter);
+    leadLayout->addWidget(m_timerCard);
     leadLayout->addSpacing(6);
 
     m_motivationMessage = ui::makeLabel(lead, "break-motivation-message");
@@ -144,14 +143,14 @@ QWidget* MainWindow::buildBreakScreen() {
     m_resumeButton->setEnabled(false);
     m_resumeButton->setMinimumWidth(260);
     leadLayout->addWidget(m_resumeButton, 0, Qt::AlignLeft);
-    connect(m_resumeButton, &QPushButton::clicked, this, [this] {
-        if (m_actions.resumeWork) m_actions.resumeWork();
-    });
+    connect(m_resumeButton, &QPushButton::clicked, this, &BreakScreen::resumeRequested);
     leadLayout->addStretch(1);
-    m_breakColumns->addWidget(lead, 3, Qt::AlignTop);
+    return lead;
+}
 
-    // Right column: the guided routines, filled by the routine player and the voice guidance.
-    auto* section = new QFrame(columnsHost);
+QFrame* BreakScreen::buildRoutines(QWidget* parent) {
+    // The guided routines, filled by the routine player and the voice guidance.
+    auto* section = new QFrame(parent);
     section->setObjectName(QStringLiteral("break-routines"));
     ui::setAccessibleRole(section, QAccessible::Section);
     section->setAccessibleName(QStringLiteral("Guided routines"));
@@ -214,23 +213,20 @@ QWidget* MainWindow::buildBreakScreen() {
     voiceRow->addWidget(m_routines.readAloudButton);
     voiceRow->addWidget(m_routines.voiceStatus, 1);
     sectionLayout->addLayout(voiceRow);
-    m_breakColumns->addWidget(section, 2, Qt::AlignTop);
-
-    return m_breakScreen;
+    return section;
 }
 
-void MainWindow::renderBreak(const MainViewModel& model) {
-    if (isHoldingToQuit()) cancelHoldToQuit();
-    m_sittingScreen->hide();
-    const bool breakBegins = m_breakScreen->isHidden();
-    m_breakScreen->show();
-
-    for (QPushButton* button :
-         {m_compactStartButton, m_compactBreakButton, m_startBreakNowButton}) {
-        button->hide();
-        button->setEnabled(false);
+void BreakScreen::render(const MainViewModel& model) {
+    if (model.state != Phase::Break) {
+        m_breakShown = false;
+        ui::setTextIfChanged(m_motivationMessage, QString());
+        m_motivationMessage->hide();
+        ui::setTextIfChanged(m_motivationAttribution, QString());
+        m_motivationAttribution->hide();
+        return;
     }
-    setReminderText(QString());
+    const bool breakBegins = !m_breakShown;
+    m_breakShown = true;
 
     const QString& quote = model.breakMotivationMessage;
     ui::setTextIfChanged(m_motivationMessage, quote);
@@ -244,15 +240,14 @@ void MainWindow::renderBreak(const MainViewModel& model) {
         m_motivationAttribution->show();
     }
 
-    m_breakTimer->setCountdown(QStringLiteral("Break remaining: ") +
-                               formatMinutesSeconds(model.remainingSeconds));
-    static_cast<ui::ProgressStrip*>(m_breakProgress)
-        ->setFraction(model.breakDurationSeconds > 0
-                          ? static_cast<double>(model.remainingSeconds) /
-                                static_cast<double>(model.breakDurationSeconds)
-                          : 0.0);
-    m_breakEnforcedTimer->setCountdown(QStringLiteral("Minimum break remaining: ") +
-                                       formatMinutesSeconds(model.enforcedBreakRemainingSeconds));
+    m_timer->setCountdown(QStringLiteral("Break remaining: ") +
+                          formatMinutesSeconds(model.remainingSeconds));
+    m_progress->setFraction(model.breakDurationSeconds > 0
+                                ? static_cast<double>(model.remainingSeconds) /
+                                      static_cast<double>(model.breakDurationSeconds)
+                                : 0.0);
+    m_enforcedTimer->setCountdown(QStringLiteral("Minimum break remaining: ") +
+                                  formatMinutesSeconds(model.enforcedBreakRemainingSeconds));
 
     if (model.enforcedBreakRemainingSeconds > 0) {
         m_resumeButton->setEnabled(false);
@@ -268,50 +263,82 @@ void MainWindow::renderBreak(const MainViewModel& model) {
     }
     // The routine card of the new break is filled in the same turn of the event loop: the
     // content is centred once it holds it.
-    if (breakBegins) QTimer::singleShot(0, this, [this] { anchorBreakContent(); });
+    if (breakBegins) QTimer::singleShot(0, this, [this] { anchorContent(); });
 }
 
-void MainWindow::fitBreakTimer() {
-    const int available = m_breakTimerCard ? m_breakTimerCard->contentsRect().width() - 64 : 0;
+void BreakScreen::setDarkSurface(bool dark) {
+    m_progress->setDark(dark);
+}
+
+void BreakScreen::setTimerStyleSheet(const QString& sheet) {
+    for (QLabel* timer : {static_cast<QLabel*>(m_timer), static_cast<QLabel*>(m_enforcedTimer)}) {
+        timer->setStyleSheet(sheet);
+    }
+}
+
+QWidget* BreakScreen::defaultFocusControl() const {
+    const auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
+    if (usable(m_resumeButton)) return m_resumeButton;
+    // Resume is held back: start with the routine, at its first step still to do.
+    for (QCheckBox* step : m_routines.card->findChildren<QCheckBox*>()) {
+        if (usable(step) && !step->isChecked()) return step;
+    }
+    for (QPushButton* chip :
+         {m_routines.eyesButton, m_routines.hydrationButton, m_routines.mobilityButton}) {
+        if (usable(chip)) return chip;
+    }
+    return nullptr;
+}
+
+bool BreakScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == this) updateColumns();
+        if (watched == m_timerCard) fitTimer();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BreakScreen::fitTimer() {
+    const int available = m_timerCard ? m_timerCard->contentsRect().width() - 64 : 0;
     QFont probe = font();
     probe.setBold(true);
-    probe.setPixelSize(kBreakTimerMaxPx);
+    probe.setPixelSize(kTimerMaxPx);
     // Sized for the widest text the line shows, so the size does not jump as digits change.
     const int advance =
         QFontMetrics(probe).horizontalAdvance(QStringLiteral("Break remaining: 00:00"));
-    int px = kBreakTimerMaxPx;
+    int px = kTimerMaxPx;
     if (available > 0 && advance > available) {
-        px = std::max(kBreakTimerMinPx, kBreakTimerMaxPx * available / advance);
+        px = std::max(kTimerMinPx, kTimerMaxPx * available / advance);
     }
-    if (m_breakTimer->font().pixelSize() == px && m_breakTimer->font().bold()) return;
+    if (m_timer->font().pixelSize() == px && m_timer->font().bold()) return;
     probe.setPixelSize(px);
-    m_breakTimer->setFont(probe);
+    m_timer->setFont(probe);
 }
 
-void MainWindow::updateBreakColumns() {
-    const bool wide = m_breakScreen->width() >= kTwoColumnBreakWidth;
+void BreakScreen::updateColumns() {
+    const bool wide = width() >= kTwoColumnWidth;
     const auto direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_breakColumns->direction() != direction) {
-        m_breakColumns->setDirection(direction);
-        m_breakColumns->setSpacing(wide ? 48 : 28);
+    if (m_columns->direction() != direction) {
+        m_columns->setDirection(direction);
+        m_columns->setSpacing(wide ? 48 : 28);
     }
-    anchorBreakContent();
+    anchorContent();
 }
 
-void MainWindow::anchorBreakContent() {
+void BreakScreen::anchorContent() {
     // The content is centred on the screen as it stands when the break begins or the screen
     // changes size; the routine card then grows and shrinks below that point, so switching
     // routines or ticking steps moves nothing above it.
-    QWidget* columnsHost = m_breakColumns->parentWidget();
-    const int width = std::min(kBreakContentMaxWidth, std::max(0, m_breakScreen->width() - 80));
+    QWidget* columnsHost = m_columns->parentWidget();
+    const int w = std::min(kContentMaxWidth, std::max(0, width() - 80));
     QLayout* columns = columnsHost->layout();
     columns->activate();
-    const int columnsHeight = columns->hasHeightForWidth() ? columns->totalHeightForWidth(width)
+    const int columnsHeight = columns->hasHeightForWidth() ? columns->totalHeightForWidth(w)
                                                            : columns->totalSizeHint().height();
-    const int top = breakContentTop(m_breakScreen->height(), columnsHeight + 2 * kBreakOuterMargin);
-    if (m_breakTopSpace->sizeHint().height() == top) return;
-    m_breakTopSpace->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_breakScroll->widget()->layout()->invalidate();
+    const int top = breakContentTop(height(), columnsHeight + 2 * kOuterMargin);
+    if (m_topSpace->sizeHint().height() == top) return;
+    m_topSpace->changeSize(0, top, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_scroll->widget()->layout()->invalidate();
 }
 
 }  // namespace quorvel::main_window

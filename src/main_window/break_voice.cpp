@@ -1,21 +1,15 @@
 #include "main_window/break_voice.h"
 
-#include "ui_common/widget_kit.h"
-
-#include <QLabel>
-#include <QPushButton>
-
 namespace quorvel::main_window {
 
-BreakVoiceRowModel presentBreakVoiceRow(const model::Preferences& preferences,
-                                        bool engineSupported, bool routineSelected) {
+BreakVoiceRowModel presentBreakVoiceRow(const model::Preferences& preferences, bool engineSupported,
+                                        bool routineSelected) {
     BreakVoiceRowModel row;
     row.buttonText = routineSelected ? QStringLiteral("Read selected routine aloud")
                                      : QStringLiteral("Read break aloud");
     row.buttonEnabled = preferences.voiceGuidanceEnabled && engineSupported;
     if (!engineSupported) {
-        row.status = QString::fromLatin1(preferences.voiceGuidanceEngine ==
-                                                 guidance::kOfflineEngine
+        row.status = QString::fromLatin1(preferences.voiceGuidanceEngine == guidance::kOfflineEngine
                                              ? kOfflineVoiceUnavailableStatus
                                              : kSystemVoiceUnavailableStatus);
     } else if (!preferences.voiceGuidanceEnabled) {
@@ -50,7 +44,8 @@ void BreakVoice::readAloud() {
             routine ? guidance::routineScript(*routine)
                     : guidance::breakScript(m_session.quote(), m_session.attribution());
         if (!m_guide.speakGuidance(script, preferences)) {
-            m_routines.setStatusText(QStringLiteral("Voice guidance could not start on this system."));
+            m_routines.setStatusText(
+                QStringLiteral("Voice guidance could not start on this system."));
         } else if (routine) {
             m_routines.setStatusText(QString::fromStdString(routine->label) +
                                      QStringLiteral(" read aloud."));
@@ -72,20 +67,6 @@ BreakVoiceRowModel BreakVoice::present() const {
     return presentBreakVoiceRow(preferences,
                                 m_guide.isVoiceGuidanceSupported(preferences.voiceGuidanceEngine),
                                 m_routines.activeRoutineKey().has_value());
-}
-
-BreakVoiceRowView::BreakVoiceRowView(const BreakRoutineElements& elements, BreakVoice& voice,
-                                     QObject* parent)
-    : QObject(parent), m_elements(elements), m_voice(voice) {
-    connect(m_elements.readAloudButton, &QPushButton::clicked, this,
-            [this]() { m_voice.readAloud(); });
-}
-
-void BreakVoiceRowView::render() {
-    const BreakVoiceRowModel row = m_voice.present();
-    ui::setTextIfChanged(m_elements.readAloudButton, row.buttonText);
-    m_elements.readAloudButton->setEnabled(row.buttonEnabled);
-    ui::setAnnouncedText(m_elements.voiceStatus, row.status);
 }
 
 }  // namespace quorvel::main_window

@@ -2,10 +2,9 @@
 
 #include "guidance/routine_player.h"
 #include "guidance/voice_guide.h"
-#include "main_window/main_window.h"
 #include "session/session_ports.h"
 
-#include <QObject>
+#include <QString>
 #include <functional>
 
 namespace quorvel::main_window {
@@ -26,8 +25,8 @@ inline constexpr char kOfflineVoiceUnavailableStatus[] =
 
 // The read-aloud button and the voice status line for the preferences, whether their engine can
 // speak here and whether a routine is selected.
-BreakVoiceRowModel presentBreakVoiceRow(const model::Preferences& preferences,
-                                        bool engineSupported, bool routineSelected);
+BreakVoiceRowModel presentBreakVoiceRow(const model::Preferences& preferences, bool engineSupported,
+                                        bool routineSelected);
 
 // What the main window says aloud: the break intro at the start of a break, the read-aloud
 // button and the step-timer announcements. Status texts go to the routine section's status line.
@@ -59,19 +58,6 @@ private:
     guidance::VoiceGuide& m_guide;
     guidance::RoutinePlayer& m_routines;
     Session m_session;
-};
-
-// Draws the voice row into the break screen's button and status line and hands clicks to the
-// BreakVoice.
-class BreakVoiceRowView final : public QObject {
-public:
-    BreakVoiceRowView(const BreakRoutineElements& elements, BreakVoice& voice,
-                      QObject* parent = nullptr);
-    void render();
-
-private:
-    BreakRoutineElements m_elements;
-    BreakVoice& m_voice;
 };
 
 }  // namespace quorvel::main_window

@@ -1,109 +1,68 @@
 #include "main_window/main_window.h"
 
-#include "main_window/compact_icon_button.h"
-#include "main_window/main_window_parts.h"
+#include "main_window/input_router.h"
+#include "main_window/quit_controls.h"
+#include "main_window/sitting_screen.h"
 #include "main_window/theme.h"
-#include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
-#include "ui_common/keyboard_activation.h"
 #include "ui_common/widget_kit.h"
 
-#include <QAbstractSpinBox>
-#include <QAccessible>
 #include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFontMetrics>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 
 namespace quorvel::main_window {
 
-using namespace detail;
+namespace {
 
-QLabel* detail::makeLogo(QWidget* parent, const char* id, const QString& resource) {
-    QLabel* logo = ui::makeLabel(parent, id);
-    QPixmap pixmap(resource);
-    if (!pixmap.isNull()) {
-        const qreal ratio = std::max<qreal>(1.0, parent->devicePixelRatioF());
-        QPixmap scaled = pixmap.scaledToHeight(static_cast<int>(std::lround(kLogoHeight * ratio)),
-                                               Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        logo->setPixmap(scaled);
-    } else {
-        logo->setText(QStringLiteral("Quorvel"));
-        QFont font = logo->font();
-        font.setPixelSize(24);
-        font.setBold(true);
-        logo->setFont(font);
-    }
-    logo->setFixedHeight(kLogoHeight + 4);
-    return logo;
-}
+constexpr char kThemeDark[] = "theme-dark";
+constexpr char kThemeLight[] = "theme-light";
+constexpr char kCompactMode[] = "compact-mode";
+constexpr char kDarkSurface[] = "dark-surface";
 
-// ---- view model ------------------------------------------------------------------------------
+}  // namespace
 
 // ---- construction ----------------------------------------------------------------------------
 
 MainWindow::MainWindow(host::Scheduler& scheduler, const host::Clock& clock,
                        MainWindowActions actions, QWidget* parent)
-    : QWidget(parent),
-      m_scheduler(scheduler),
-      m_clock(clock),
-      m_actions(std::move(actions)),
-      m_hold(scheduler, clock,
-             {.showText =
-                  [this](const QString& text) {
-                      if (m_stopButton) ui::setTextIfChanged(m_stopButton, text);
-                  },
-              .setHolding =
-                  [this](bool holding) {
-                      if (m_stopButton) ui::setClassFlag(m_stopButton, "is-holding", holding);
-                  },
-              .completed =
-                  [this](const QString& source) {
-                      if (m_actions.requestQuit) m_actions.requestQuit(source);
-                  }}) {
+    : QWidget(parent), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("main-root"));
     setWindowTitle(QStringLiteral("Quorvel"));
     setFont(theme::baseFont());
     setStyleSheet(theme::mainWindowStyleSheet());
-    buildPage();
-    buildQuitConfirmation();
+    buildPage(scheduler, clock);
+    m_quit->buildConfirmation(this, m_content);
+    connectScreens();
 
     // Ahead of every other handler: strict keys, the context menu, dragging and the hold on
-    // Quit are decided here for every widget of this window.
-    qApp->installEventFilter(this);
+    // Quit are decided there for every widget of this window.
+    m_input = std::make_unique<InputRouter>(
+        this, m_sitting, m_quit,
+        InputRouter::Hooks{
+            .strictKey = m_actions.strictKey,
+            .contextMenuRequest = m_actions.contextMenuRequest,
+            .startDrag = m_actions.startDrag,
+            .dragEnabled = [this] { return m_compactDrawn && m_model.state == Phase::Sitting; }});
     connect(qApp, &QApplication::focusChanged, this, [this] { updateControlsRevealed(); });
 
     render(MainViewModel{});
     // The first thing a keyboard user reaches is the primary action.
-    m_startButton->setFocus(Qt::OtherFocusReason);
+    m_sitting->startButton()->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() {
     // Children are destroyed after this body; focus moving meanwhile must not reach a
     // half-destroyed window.
     disconnect(qApp, nullptr, this, nullptr);
-    qApp->removeEventFilter(this);
+    m_input.reset();
 }
 
-void MainWindow::buildPage() {
+void MainWindow::buildPage(host::Scheduler& scheduler, const host::Clock& clock) {
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
@@ -129,8 +88,44 @@ void MainWindow::buildPage() {
     warningLayout->addWidget(m_sessionWarning);
     contentLayout->addWidget(m_warningBar);
 
-    contentLayout->addWidget(buildSittingScreen(), 1);
-    contentLayout->addWidget(buildBreakScreen(), 1);
+    m_sitting = new SittingScreen(scheduler, clock, m_content);
+    m_quit = m_sitting->quitControls();
+    contentLayout->addWidget(m_sitting, 1);
+    m_break = new BreakScreen(m_content);
+    contentLayout->addWidget(m_break, 1);
+}
+
+void MainWindow::connectScreens() {
+    const auto call = [](const std::function<void()>& action) {
+        return [&action] {
+            if (action) action();
+        };
+    };
+    connect(m_sitting, &SittingScreen::startDayRequested, this, call(m_actions.startDay));
+    connect(m_sitting, &SittingScreen::startBreakNowRequested, this, [this] { startBreakNow(); });
+    connect(m_sitting, &SittingScreen::statsRequested, this, call(m_actions.openStats));
+    connect(m_sitting, &SittingScreen::settingsRequested, this, call(m_actions.openSettings));
+    connect(m_sitting, &SittingScreen::compactModeRequested, this,
+            call(m_actions.enterCompactMode));
+    connect(m_sitting, &SittingScreen::expandRequested, this, call(m_actions.leaveCompactMode));
+    connect(m_sitting, &SittingScreen::legalRequested, this, [this](const QString& section) {
+        if (m_actions.openLegal) m_actions.openLegal(section);
+    });
+    connect(m_sitting, &SittingScreen::politelyAnnounced, this, &MainWindow::politelyAnnounced);
+    connect(m_break, &BreakScreen::resumeRequested, this, call(m_actions.resumeWork));
+    connect(m_quit, &QuitControls::quitRequested, this, [this](const QString& source) {
+        if (m_actions.requestQuit) m_actions.requestQuit(source);
+    });
+}
+
+void MainWindow::startBreakNow() {
+    const bool available = m_actions.isManualBreakAvailable ? m_actions.isManualBreakAvailable()
+                                                            : m_model.manualBreakStartAvailable;
+    if (available && m_actions.startBreakNow) m_actions.startBreakNow();
+}
+
+const BreakRoutineElements& MainWindow::routineElements() const {
+    return m_break->routineElements();
 }
 
 // ---- redraw ----------------------------------------------------------------------------------
@@ -165,7 +160,7 @@ void MainWindow::render(const MainViewModel& model) {
     // A sitting second: the countdown and its progress change, nothing else does.
     if (onlyTheSittingCountdownMoved(model)) {
         m_model.remainingSeconds = model.remainingSeconds;
-        showSittingCountdown(model);
+        m_sitting->showCountdown(model);
         return;
     }
     const bool backdropChanged = !m_rendered || model.state != m_model.state ||
@@ -179,6 +174,7 @@ void MainWindow::render(const MainViewModel& model) {
     // A break is always drawn in the full layout, also when compact mode is on.
     const bool compactDrawn = sitting && model.isCompactMode;
 
+    m_quit->render(model);
     applyTheme(model, compactDrawn);
     if (!m_rendered || compactDrawn != m_compactDrawn) applyCompactLayout(compactDrawn);
     m_compactDrawn = compactDrawn;
@@ -192,9 +188,6 @@ void MainWindow::render(const MainViewModel& model) {
         ui::setTextIfChanged(m_sessionWarning, model.sessionWarningMessage);
         m_sessionWarning->show();
     }
-
-    m_statsButton->setVisible(model.statsEnabled);
-    m_statsButton->setEnabled(model.statsEnabled);
 
     if (sitting) {
         renderSitting(model);
@@ -227,12 +220,8 @@ void MainWindow::applyTheme(const MainViewModel& model, bool compactDrawn) {
     flag(kCompactMode, compactDrawn);
     flag(kDarkSurface, m_darkSurface);
     if (changed) ui::repolish(this, true);
-    for (QWidget* strip : {m_sittingProgress, m_breakProgress}) {
-        if (strip) static_cast<ui::ProgressStrip*>(strip)->setDark(m_darkSurface);
-    }
-
-    m_logoDark->setHidden(dark);
-    m_logoWhite->setHidden(!dark);
+    m_sitting->applyTheme(dark, m_darkSurface);
+    m_break->setDarkSurface(m_darkSurface);
 }
 
 void MainWindow::applyTimerColor(const MainViewModel& model) {
@@ -245,18 +234,137 @@ void MainWindow::applyTimerColor(const MainViewModel& model) {
     if (color == m_timerColor) return;
     m_timerColor = color;
     const QString sheet = QStringLiteral("color: %1;").arg(color);
-    for (QLabel* timer : {m_sittingTimer, m_breakTimer, m_breakEnforcedTimer}) {
-        timer->setStyleSheet(sheet);
-    }
+    m_sitting->setTimerStyleSheet(sheet);
+    m_break->setTimerStyleSheet(sheet);
+}
+
+void MainWindow::renderSitting(const MainViewModel& model) {
+    m_break->hide();
+    m_sitting->show();
+    m_break->render(model);
+    m_sitting->render(model);
+}
+
+void MainWindow::renderBreak(const MainViewModel& model) {
+    if (isHoldingToQuit()) cancelHoldToQuit();
+    m_sitting->hide();
+    m_break->show();
+    m_sitting->render(model);
+    m_break->render(model);
 }
 
 // ---- compact controls ------------------------------------------------------------------------
 
+void MainWindow::applyCompactLayout(bool compact) {
+    m_warningBar->setVisible(!compact);
+    m_sitting->applyLayout(compact);
+    // Focus left on a control that the compact layout hides would otherwise move on to the
+    // next visible one, an icon button, and reveal the controls for good.
+    if (compact) setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::updateControlsRevealed() {
+    // Focus counts only when it sits on a control of the compact surface: the window itself
+    // holding focus (as it does whenever it is active) does not reveal anything.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focusInside =
+        focus && focus != this && m_sitting->isAncestorOf(focus) && focus->isVisible();
+    const bool revealed = m_compactDrawn && (m_pointerInside || focusInside);
+    if (revealed == m_controlsRevealed && m_rendered) return;
+    m_controlsRevealed = revealed;
+    m_sitting->setCompactControlsRevealed(revealed);
+}
+
 // ---- keyboard focus --------------------------------------------------------------------------
+
+QWidget* MainWindow::defaultFocusControl() const {
+    if (m_model.state == Phase::Break) return m_break->defaultFocusControl();
+    // The compact timer takes no control's focus, so its controls stay out of sight until the
+    // pointer or Tab asks for them.
+    if (m_compactDrawn) return nullptr;
+    return m_sitting->defaultFocusControl();
+}
+
+void MainWindow::queueFocusCheck() {
+    if (m_focusCheckQueued) return;
+    m_focusCheckQueued = true;
+    // Once the new screen is laid out and shown.
+    QTimer::singleShot(0, this, [this]() { ensureKeyboardFocus(); });
+}
+
+void MainWindow::ensureKeyboardFocus() {
+    m_focusCheckQueued = false;
+    // An open dialog (the quit question, the quick setup) keeps the focus inside itself.
+    if (isQuitConfirmationOpen() || ui::hasClassFlag(this, "dialog-open")) return;
+    QWidget* current = focusWidget();
+    const bool usable = current && current != this && current->isVisible() &&
+                        current->isEnabled() && (current->focusPolicy() & Qt::TabFocus);
+    const bool moveToDefault = m_focusDefaultPending || !usable;
+    m_focusDefaultPending = false;
+    if (moveToDefault) {
+        if (QWidget* target = defaultFocusControl()) {
+            target->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+        }
+    } else if (isActiveWindow() && !current->hasFocus()) {
+        current->setFocus(Qt::OtherFocusReason);
+    }
+}
 
 // ---- quit ------------------------------------------------------------------------------------
 
+bool MainWindow::isHoldingToQuit() const {
+    return m_quit->isHolding();
+}
+
+bool MainWindow::isQuitConfirmationOpen() const {
+    return m_quit->isConfirmationOpen();
+}
+
+const ui::ConfirmDialogElements& MainWindow::quitConfirmElements() const {
+    return m_quit->confirmElements();
+}
+
+void MainWindow::askQuitConfirmation(std::function<void(bool)> done) {
+    m_quit->askConfirmation(std::move(done));
+}
+
+void MainWindow::declineQuitConfirmation() {
+    m_quit->declineConfirmation();
+}
+
+void MainWindow::cancelHoldToQuit() {
+    m_quit->cancelHold();
+}
+
+void MainWindow::setQuitEnabled(bool enabled) {
+    m_quit->setQuitEnabled(enabled);
+}
+
 // ---- events ----------------------------------------------------------------------------------
+
+bool MainWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::WindowActivate:
+        case QEvent::Show:
+            // Also after the native window was made anew (its frame changed): the keyboard
+            // must find a control again.
+            queueFocusCheck();
+            break;
+        case QEvent::Enter:
+            m_pointerInside = true;
+            updateControlsRevealed();
+            break;
+        case QEvent::Leave:
+            m_pointerInside = false;
+            updateControlsRevealed();
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
+}
 
 void MainWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);

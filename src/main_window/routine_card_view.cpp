@@ -1,113 +1,22 @@
 #include "main_window/routine_card_view.h"
 
+#include "main_window/routine_image_view.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/widget_kit.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 namespace quorvel::main_window {
-
-// ---- the image on the card -------------------------------------------------------------------
-
-// Shows one image scaled to fit a 16:9 box. Vector images are drawn at the size they are shown,
-// so they stay sharp at any scale and pixel density.
-class RoutineImageView final : public QWidget {
-public:
-    explicit RoutineImageView(QWidget* parent) : QWidget(parent) {
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        setMinimumHeight(80);
-    }
-
-    // Loads `file` (empty clears the image). `source` is the path as the card names it.
-    void setSource(const QString& source, const QString& file) {
-        if (source == m_source) return;
-        m_source = source;
-        setProperty("source", source);
-        m_svg.reset();
-        m_image = QImage();
-        m_cache = QPixmap();
-        if (!file.isEmpty()) {
-            if (file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-                auto svg = std::make_unique<QSvgRenderer>(file);
-                if (svg->isValid()) m_svg = std::move(svg);
-            } else {
-                QImageReader reader(file);
-                reader.setAutoTransform(true);
-                m_image = reader.read();
-            }
-        }
-        update();
-    }
-
-    const QString& source() const { return m_source; }
-    bool hasPicture() const { return m_svg || !m_image.isNull(); }
-
-    // On short screens the picture gives up height first, so the checklist and the complete
-    // button stay in view.
-    void setMaximumPictureHeight(int height) {
-        if (height == m_maxPictureHeight) return;
-        m_maxPictureHeight = height;
-        updateGeometry();
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return std::min(width * 9 / 16, m_maxPictureHeight);
-    }
-    QSize sizeHint() const override { return {320, 180}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!hasPicture()) return;
-        const QRect box = rect();
-        const qreal ratio = devicePixelRatioF();
-        const QSize pixels(static_cast<int>(std::lround(box.width() * ratio)),
-                           static_cast<int>(std::lround(box.height() * ratio)));
-        if (m_cache.isNull() || m_cache.size() != pixels) {
-            QPixmap pixmap(pixels);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            QSizeF natural = m_svg ? QSizeF(m_svg->defaultSize()) : QSizeF(m_image.size());
-            if (natural.isEmpty()) natural = QSizeF(16, 9);
-            const QSizeF fitted = natural.scaled(QSizeF(pixels), Qt::KeepAspectRatio);
-            const QRectF target((pixels.width() - fitted.width()) / 2.0,
-                                (pixels.height() - fitted.height()) / 2.0, fitted.width(),
-                                fitted.height());
-            if (m_svg) {
-                m_svg->render(&painter, target);
-            } else {
-                painter.drawImage(target, m_image);
-            }
-            painter.end();
-            m_cache = pixmap;
-        }
-        QPainter painter(this);
-        painter.drawPixmap(box, m_cache);
-    }
-
-private:
-    QString m_source;
-    int m_maxPictureHeight = 220;
-    std::unique_ptr<QSvgRenderer> m_svg;
-    QImage m_image;
-    QPixmap m_cache;
-};
 
 namespace {
 

@@ -1,52 +1,98 @@
-// The sitting screen: the full layout with its top bar, timer card, actions and footer, and the
-// compact timer it shrinks to.
-#include "main_window/main_window.h"
+#include "main_window/sitting_screen.h"
 
 #include "main_window/compact_icon_button.h"
-#include "main_window/main_window_parts.h"
+#include "main_window/quit_controls.h"
 #include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
-#include "ui_common/class_flag.h"
 #include "ui_common/countdown_label.h"
-#include "ui_common/keyboard_activation.h"
 #include "ui_common/widget_kit.h"
 
-#include <QAbstractSpinBox>
 #include <QAccessible>
-#include <QApplication>
-#include <QBoxLayout>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFontMetrics>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 namespace quorvel::main_window {
 
-using namespace detail;
+namespace {
 
-QWidget* MainWindow::buildSittingScreen() {
-    m_sittingScreen = new QWidget(m_content);
-    m_sittingScreen->setObjectName(QStringLiteral("sitting-screen"));
-    m_sittingLayout = new QVBoxLayout(m_sittingScreen);
-    m_sittingLayout->setSpacing(0);
+// Compact layout.
+constexpr int kCompactIconMargin = 8;
+constexpr int kCompactIconSize = 28;
+constexpr int kCompactStartTop = 45;
+constexpr int kCompactStartRight = 10;
+constexpr int kCompactStartSize = 26;
+constexpr int kCompactReminderMinHeight = 24;
 
-    // Top bar: logo on the left, window buttons on the right.
-    m_topBar = new QWidget(m_sittingScreen);
+// Full layout.
+constexpr int kTimerPx = 46;
+constexpr int kLogoHeight = 34;
+// Space between the heading and the timer card.
+constexpr int kHeadlineGap = 24;
+
+int scaledFontPx(double factor) {
+    return static_cast<int>(std::lround(theme::kBaseFontPx * factor));
+}
+
+// The brand logo for one theme; the product name in text when the image is not available.
+QLabel* makeLogo(QWidget* parent, const char* id, const QString& resource) {
+    QLabel* logo = ui::makeLabel(parent, id);
+    QPixmap pixmap(resource);
+    if (!pixmap.isNull()) {
+        const qreal ratio = std::max<qreal>(1.0, parent->devicePixelRatioF());
+        QPixmap scaled = pixmap.scaledToHeight(static_cast<int>(std::lround(kLogoHeight * ratio)),
+                                               Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        logo->setPixmap(scaled);
+    } else {
+        logo->setText(QStringLiteral("Quorvel"));
+        QFont font = logo->font();
+        font.setPixelSize(24);
+        font.setBold(true);
+        logo->setFont(font);
+    }
+    logo->setFixedHeight(kLogoHeight + 4);
+    return logo;
+}
+
+}  // namespace
+
+SittingScreen::SittingScreen(host::Scheduler& scheduler, const host::Clock& clock, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("sitting-screen"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(0);
+
+    buildTopBar();
+    m_layout->addStretch(1);
+    m_headline =
+        ui::makeLabel(this, "sitting-headline", QStringLiteral("Stay focused. Move on rhythm."));
+    m_headline->setAlignment(Qt::AlignCenter);
+    ui::markHeading(m_headline);
+    m_layout->addWidget(m_headline);
+    m_headlineGap = new QSpacerItem(0, kHeadlineGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_layout->addSpacerItem(m_headlineGap);
+    buildTimerCard();
+    buildMainActions(scheduler, clock);
+    m_layout->addStretch(1);
+    buildFooter();
+    buildCompactControls();
+
+    // The compact controls float at fixed places from the right edge.
+    installEventFilter(this);
+}
+
+SittingScreen::~SittingScreen() = default;
+
+void SittingScreen::buildTopBar() {
+    // The logo on the left, the window buttons on the right.
+    m_topBar = new QWidget(this);
     m_topBar->setObjectName(QStringLiteral("sitting-top-bar"));
     auto* topLayout = new QHBoxLayout(m_topBar);
     topLayout->setContentsMargins(0, 0, 0, 0);
@@ -74,38 +120,35 @@ QWidget* MainWindow::buildSittingScreen() {
     topLayout->addWidget(m_statsButton);
     topLayout->addWidget(m_settingsButton);
     topLayout->addWidget(m_compactButton);
-    m_sittingLayout->addWidget(m_topBar);
+    m_layout->addWidget(m_topBar);
 
-    m_sittingLayout->addStretch(1);
+    connect(m_statsButton, &QPushButton::clicked, this, &SittingScreen::statsRequested);
+    connect(m_settingsButton, &QPushButton::clicked, this, &SittingScreen::settingsRequested);
+    connect(m_compactButton, &QPushButton::clicked, this, &SittingScreen::compactModeRequested);
+}
 
-    m_sittingHeadline = ui::makeLabel(m_sittingScreen, "sitting-headline",
-                                      QStringLiteral("Stay focused. Move on rhythm."));
-    m_sittingHeadline->setAlignment(Qt::AlignCenter);
-    ui::markHeading(m_sittingHeadline);
-    m_sittingLayout->addWidget(m_sittingHeadline);
-    m_headlineGap = new QSpacerItem(0, kHeadlineGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_sittingLayout->addSpacerItem(m_headlineGap);
-
-    // The timer card: the countdown, how much of the interval is left, the reminder.
-    m_timerCard = new QFrame(m_sittingScreen);
+void SittingScreen::buildTimerCard() {
+    // The countdown, how much of the interval is left, the reminder.
+    m_timerCard = new QFrame(this);
     m_timerCard->setObjectName(QStringLiteral("sitting-timer-card"));
     m_timerCardLayout = new QVBoxLayout(m_timerCard);
-    m_sittingTimer = new ui::CountdownLabel(m_timerCard);
-    m_sittingTimer->setObjectName(QStringLiteral("sitting-timer"));
-    m_sittingTimer->setAlignment(Qt::AlignCenter);
-    m_sittingProgress = new ui::ProgressStrip(m_timerCard);
-    m_sittingProgress->setObjectName(QStringLiteral("sitting-progress"));
+    m_timer = new ui::CountdownLabel(m_timerCard);
+    m_timer->setObjectName(QStringLiteral("sitting-timer"));
+    m_timer->setAlignment(Qt::AlignCenter);
+    m_progress = new ui::ProgressStrip(m_timerCard);
+    m_progress->setObjectName(QStringLiteral("sitting-progress"));
     m_reminder = ui::makeLabel(m_timerCard, "upcoming-break-reminder");
     m_reminder->setAlignment(Qt::AlignCenter);
     m_reminder->setWordWrap(true);
     m_reminder->hide();
-    m_timerCardLayout->addWidget(m_sittingTimer, 0, Qt::AlignHCenter);
-    m_timerCardLayout->addWidget(m_sittingProgress);
+    m_timerCardLayout->addWidget(m_timer, 0, Qt::AlignHCenter);
+    m_timerCardLayout->addWidget(m_progress);
     m_timerCardLayout->addWidget(m_reminder);
-    m_sittingLayout->addWidget(m_timerCard);
+    m_layout->addWidget(m_timerCard);
+}
 
-    // Main actions.
-    m_mainActions = new QWidget(m_sittingScreen);
+void SittingScreen::buildMainActions(host::Scheduler& scheduler, const host::Clock& clock) {
+    m_mainActions = new QWidget(this);
     m_mainActions->setObjectName(QStringLiteral("main-actions"));
     ui::setAccessibleRole(m_mainActions, QAccessible::Grouping);
     m_mainActions->setAccessibleName(QStringLiteral("Main actions"));
@@ -118,26 +161,22 @@ QWidget* MainWindow::buildSittingScreen() {
                                            QStringLiteral("Start break now"), "btn-secondary");
     m_startBreakNowButton->setAccessibleName(QStringLiteral("Start break now"));
     m_startBreakNowButton->setToolTip(QStringLiteral("Start break now"));
-    m_stopButton =
-        ui::makeButton(m_mainActions, "stop-btn", HoldToQuit::restingText(), "btn-danger");
-    // Enter on Quit is a hold, not a press.
-    m_stopButton->setProperty(ui::KeyboardActivation::kOwnEnterKey, true);
-    m_stopButton->setAccessibleName(QStringLiteral("Quit (hold for 2 seconds to confirm)"));
-    m_stopButton->setToolTip(QStringLiteral("Hold for 2 seconds to confirm."));
-    // The hold countdown changes the text; the width stays that of the longest text.
-    m_stopButton->setMinimumWidth(
-        m_stopButton->fontMetrics().horizontalAdvance(QStringLiteral("Hold to quit 0.0s")) + 48);
+    // Made here, after Start and "Start break now", so Tab reaches Quit after them.
+    m_quit = new QuitControls(scheduler, clock, m_mainActions);
     actionsLayout->addStretch(1);
     actionsLayout->addWidget(m_startButton);
     actionsLayout->addWidget(m_startBreakNowButton);
-    actionsLayout->addWidget(m_stopButton);
+    actionsLayout->addWidget(m_quit);
     actionsLayout->addStretch(1);
-    m_sittingLayout->addWidget(m_mainActions);
+    m_layout->addWidget(m_mainActions);
 
-    m_sittingLayout->addStretch(1);
+    connect(m_startButton, &QPushButton::clicked, this, &SittingScreen::startDayRequested);
+    connect(m_startBreakNowButton, &QPushButton::clicked, this,
+            &SittingScreen::startBreakNowRequested);
+}
 
-    // Footer.
-    m_footer = new QWidget(m_sittingScreen);
+void SittingScreen::buildFooter() {
+    m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("legal-and-information"));
     ui::setAccessibleRole(m_footer, QAccessible::Grouping);
     m_footer->setAccessibleName(QStringLiteral("Legal and information"));
@@ -166,73 +205,52 @@ QWidget* MainWindow::buildSittingScreen() {
         QPushButton* button =
             ui::makeButton(m_footer, link.id, QString::fromLatin1(link.text), "btn-link");
         const QString section = QString::fromLatin1(link.section);
-        connect(button, &QPushButton::clicked, this, [this, section] {
-            if (m_actions.openLegal) m_actions.openLegal(section);
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, section] { emit legalRequested(section); });
         footerLayout->addWidget(button);
     }
     footerLayout->addStretch(1);
-    m_sittingLayout->addWidget(m_footer);
+    m_layout->addWidget(m_footer);
+}
 
+void SittingScreen::buildCompactControls() {
     // The compact timer's icon buttons float over the screen at fixed places.
-    m_compactBreakButton =
-        new CompactIconButton(QStringLiteral("Start break now"), CompactIconButton::Glyph::Clock,
-                              kCompactIconSize, m_sittingScreen);
+    m_compactBreakButton = new CompactIconButton(
+        QStringLiteral("Start break now"), CompactIconButton::Glyph::Clock, kCompactIconSize, this);
     m_compactBreakButton->setObjectName(QStringLiteral("compact-break-btn"));
     m_compactBreakButton->setAccessibleName(QStringLiteral("Start break now"));
     m_compactBreakButton->setToolTip(QStringLiteral("Start break now"));
-    m_expandButton =
-        new CompactIconButton(QStringLiteral("Expand"), CompactIconButton::Glyph::Expand,
-                              kCompactIconSize, m_sittingScreen);
+    m_expandButton = new CompactIconButton(
+        QStringLiteral("Expand"), CompactIconButton::Glyph::Expand, kCompactIconSize, this);
     m_expandButton->setObjectName(QStringLiteral("expand-btn"));
-    m_compactStartButton =
-        new CompactIconButton(QStringLiteral("Start"), CompactIconButton::Glyph::Play,
-                              kCompactStartSize, m_sittingScreen);
+    m_compactStartButton = new CompactIconButton(
+        QStringLiteral("Start"), CompactIconButton::Glyph::Play, kCompactStartSize, this);
     m_compactStartButton->setObjectName(QStringLiteral("compact-start-btn"));
     m_compactStartButton->setAccessibleName(QStringLiteral("Start day"));
     m_compactStartButton->setToolTip(QStringLiteral("Start day"));
 
-    // Actions.
-    const auto startDay = [this] {
-        if (m_actions.startDay) m_actions.startDay();
-    };
-    const auto startBreakNow = [this] {
-        const bool available = m_actions.isManualBreakAvailable ? m_actions.isManualBreakAvailable()
-                                                                : m_model.manualBreakStartAvailable;
-        if (available && m_actions.startBreakNow) m_actions.startBreakNow();
-    };
-    connect(m_startButton, &QPushButton::clicked, this, startDay);
-    connect(m_compactStartButton, &QPushButton::clicked, this, startDay);
-    connect(m_startBreakNowButton, &QPushButton::clicked, this, startBreakNow);
-    connect(m_compactBreakButton, &QPushButton::clicked, this, startBreakNow);
-    connect(m_statsButton, &QPushButton::clicked, this, [this] {
-        if (m_actions.openStats) m_actions.openStats();
-    });
-    connect(m_settingsButton, &QPushButton::clicked, this, [this] {
-        if (m_actions.openSettings) m_actions.openSettings();
-    });
-    connect(m_compactButton, &QPushButton::clicked, this, [this] {
-        if (m_actions.enterCompactMode) m_actions.enterCompactMode();
-    });
-    connect(m_expandButton, &QPushButton::clicked, this, [this] {
-        if (m_actions.leaveCompactMode) m_actions.leaveCompactMode();
-    });
-    // Quit has no click action: only a completed hold asks to quit (see eventFilter).
-
-    return m_sittingScreen;
+    connect(m_compactStartButton, &QPushButton::clicked, this, &SittingScreen::startDayRequested);
+    connect(m_compactBreakButton, &QPushButton::clicked, this,
+            &SittingScreen::startBreakNowRequested);
+    connect(m_expandButton, &QPushButton::clicked, this, &SittingScreen::expandRequested);
 }
 
-void MainWindow::renderSitting(const MainViewModel& model) {
+void SittingScreen::render(const MainViewModel& model) {
+    m_statsButton->setVisible(model.statsEnabled);
+    m_statsButton->setEnabled(model.statsEnabled);
+
+    if (model.state != Phase::Sitting) {
+        for (QPushButton* button :
+             {m_compactStartButton, m_compactBreakButton, m_startBreakNowButton}) {
+            button->hide();
+            button->setEnabled(false);
+        }
+        setReminderText(QString());
+        return;
+    }
+
     const bool compact = model.isCompactMode;
-    m_breakScreen->hide();
-    m_sittingScreen->show();
-
-    ui::setTextIfChanged(m_motivationMessage, QString());
-    m_motivationMessage->hide();
-    ui::setTextIfChanged(m_motivationAttribution, QString());
-    m_motivationAttribution->hide();
-
-    showSittingCountdown(model);
+    showCountdown(model);
 
     m_compactStartButton->setVisible(compact && !model.hasStartedDay);
     const bool compactBreak = compact && model.manualBreakStartAvailable;
@@ -259,23 +277,21 @@ void MainWindow::renderSitting(const MainViewModel& model) {
     m_expandButton->setVisible(compact);
 }
 
-void MainWindow::showSittingCountdown(const MainViewModel& model) {
+void SittingScreen::showCountdown(const MainViewModel& model) {
     const std::int64_t intervalSeconds = model::sittingSeconds(model.preferences);
     if (model.hasStartedDay) {
-        m_sittingTimer->setCountdown(QStringLiteral("Next break in ") +
-                                     formatMinutesSeconds(model.remainingSeconds));
-        static_cast<ui::ProgressStrip*>(m_sittingProgress)
-            ->setFraction(intervalSeconds > 0 ? static_cast<double>(model.remainingSeconds) /
-                                                    static_cast<double>(intervalSeconds)
-                                              : 0.0);
+        m_timer->setCountdown(QStringLiteral("Next break in ") +
+                              formatMinutesSeconds(model.remainingSeconds));
+        m_progress->setFraction(intervalSeconds > 0 ? static_cast<double>(model.remainingSeconds) /
+                                                          static_cast<double>(intervalSeconds)
+                                                    : 0.0);
     } else {
-        m_sittingTimer->setCountdown(QStringLiteral("Ready: ") +
-                                     formatMinutesSeconds(intervalSeconds));
-        static_cast<ui::ProgressStrip*>(m_sittingProgress)->setFraction(1.0);
+        m_timer->setCountdown(QStringLiteral("Ready: ") + formatMinutesSeconds(intervalSeconds));
+        m_progress->setFraction(1.0);
     }
 }
 
-void MainWindow::setReminderText(const QString& text) {
+void SittingScreen::setReminderText(const QString& text) {
     if (text == m_reminder->text()) {
         m_reminder->setHidden(text.isEmpty());
         return;
@@ -288,31 +304,30 @@ void MainWindow::setReminderText(const QString& text) {
     }
 }
 
-void MainWindow::applyCompactLayout(bool compact) {
-    m_warningBar->setVisible(!compact);
+void SittingScreen::applyLayout(bool compact) {
     m_topBar->setVisible(!compact);
-    m_sittingHeadline->setVisible(!compact);
+    m_headline->setVisible(!compact);
     m_headlineGap->changeSize(0, compact ? 0 : kHeadlineGap, QSizePolicy::Minimum,
                               QSizePolicy::Fixed);
-    m_sittingLayout->invalidate();
+    m_layout->invalidate();
     m_mainActions->setVisible(!compact);
     m_footer->setVisible(!compact);
-    m_sittingProgress->setVisible(!compact);
+    m_progress->setVisible(!compact);
 
     if (compact) {
-        m_sittingLayout->setContentsMargins(12, 6, 12, 8);
+        m_layout->setContentsMargins(12, 6, 12, 8);
         m_timerCardLayout->setContentsMargins(0, 0, 0, 0);
         m_timerCardLayout->setSpacing(6);
     } else {
-        m_sittingLayout->setContentsMargins(40, 24, 40, 20);
+        m_layout->setContentsMargins(40, 24, 40, 20);
         m_timerCardLayout->setContentsMargins(32, 30, 32, 30);
         m_timerCardLayout->setSpacing(16);
     }
 
     QFont timerFont = font();
     timerFont.setBold(true);
-    timerFont.setPixelSize(compact ? scaledFontPx(1.16) : kSittingTimerPx);
-    m_sittingTimer->setFont(timerFont);
+    timerFont.setPixelSize(compact ? scaledFontPx(1.16) : kTimerPx);
+    m_timer->setFont(timerFont);
 
     QFont reminderFont = font();
     reminderFont.setPixelSize(compact ? scaledFontPx(0.74) : 14);
@@ -320,42 +335,53 @@ void MainWindow::applyCompactLayout(bool compact) {
     m_reminder->setMinimumHeight(compact ? kCompactReminderMinHeight : 0);
 
     // The compact countdown lies on the card's plain fill and paints it itself.
-    m_sittingTimer->setBackdrop(compact ? theme::compactCardFill() : QColor());
+    m_timer->setBackdrop(compact ? theme::compactCardFill() : QColor());
 
     // The whole compact surface moves the window; the pointer says so.
     if (compact) {
-        m_sittingScreen->setCursor(Qt::OpenHandCursor);
-        // Focus left on a control that the compact layout hides would otherwise move on to
-        // the next visible one, an icon button, and reveal the controls for good.
-        setFocus(Qt::OtherFocusReason);
+        setCursor(Qt::OpenHandCursor);
     } else {
-        m_sittingScreen->unsetCursor();
+        unsetCursor();
     }
     layoutCompactControls();
 }
 
-void MainWindow::layoutCompactControls() {
-    const int width = m_sittingScreen->width();
+void SittingScreen::applyTheme(bool dark, bool darkSurface) {
+    m_progress->setDark(darkSurface);
+    m_logoDark->setHidden(dark);
+    m_logoWhite->setHidden(!dark);
+}
+
+void SittingScreen::setTimerStyleSheet(const QString& sheet) {
+    m_timer->setStyleSheet(sheet);
+}
+
+void SittingScreen::layoutCompactControls() {
+    const int w = width();
     m_compactBreakButton->move(kCompactIconMargin, kCompactIconMargin);
-    m_expandButton->move(width - kCompactIconMargin - kCompactIconSize, kCompactIconMargin);
-    m_compactStartButton->move(width - kCompactStartRight - kCompactStartSize, kCompactStartTop);
+    m_expandButton->move(w - kCompactIconMargin - kCompactIconSize, kCompactIconMargin);
+    m_compactStartButton->move(w - kCompactStartRight - kCompactStartSize, kCompactStartTop);
     for (QWidget* button : {m_compactBreakButton, m_expandButton, m_compactStartButton}) {
         button->raise();
     }
 }
 
-void MainWindow::updateControlsRevealed() {
-    // Focus counts only when it sits on a control of the compact surface: the window itself
-    // holding focus (as it does whenever it is active) does not reveal anything.
-    const QWidget* focus = QApplication::focusWidget();
-    const bool focusInside =
-        focus && focus != this && m_sittingScreen->isAncestorOf(focus) && focus->isVisible();
-    const bool revealed = m_compactDrawn && (m_pointerInside || focusInside);
-    if (revealed == m_controlsRevealed && m_rendered) return;
-    m_controlsRevealed = revealed;
+void SittingScreen::setCompactControlsRevealed(bool revealed) {
     for (QPushButton* button : {m_compactBreakButton, m_expandButton, m_compactStartButton}) {
         static_cast<CompactIconButton*>(button)->setRevealed(revealed);
     }
+}
+
+QWidget* SittingScreen::defaultFocusControl() const {
+    const auto usable = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
+    if (usable(m_startButton)) return m_startButton;
+    if (usable(m_quit->button())) return m_quit->button();
+    return nullptr;
+}
+
+bool SittingScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Resize) layoutCompactControls();
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace quorvel::main_window

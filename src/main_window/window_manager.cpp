@@ -1,10 +1,8 @@
 #include "main_window/window_manager.h"
 
-#include "main_window/window_manager_parts.h"
+#include "main_window/window_requests.h"
 
 #include "host/logging.h"
-#include "host/window_definitions.h"
-#include "session/session_engine.h"
 
 #include <QEasingCurve>
 #include <QRect>
@@ -13,28 +11,25 @@
 
 namespace quorvel::main_window {
 
-using namespace detail;
-
 using host::Monitor;
 using host::Status;
 
-SessionAccess SessionAccess::of(SessionEngine& engine) {
-    SessionAccess access;
-    access.isBreak = [&engine]() { return engine.isBreak(); };
-    access.isCompactMode = [&engine]() { return engine.isCompactMode(); };
-    access.setCompactMode = [&engine](bool on) { engine.setCompactMode(on); };
-    access.isReminderShowing = [&engine]() {
-        return !engine.upcomingBreakReminderMessage().isEmpty();
-    };
-    access.preferences = [&engine]() -> const model::Preferences& { return engine.preferences(); };
-    access.stats = [&engine]() -> const model::StatsRecord& { return engine.stats(); };
-    access.redraw = [&engine]() { engine.refreshView(); };
-    return access;
+namespace {
+
+// To the nearest whole pixel, halves upward.
+int roundToPixel(double value) {
+    return static_cast<int>(std::floor(value + 0.5));
 }
+
+}  // namespace
 
 WindowManager::WindowManager(host::WindowSystem& windows, host::Scheduler& scheduler,
                              const host::Clock& clock, host::EventBus* bus)
-    : m_windows(windows), m_scheduler(scheduler), m_clock(clock), m_bus(bus) {}
+    : m_windows(windows),
+      m_scheduler(scheduler),
+      m_clock(clock),
+      m_auxiliary(windows, bus, m_session),
+      m_overlays(windows) {}
 
 WindowManager::~WindowManager() {
     cancelTimer(m_animationTimer);
@@ -44,10 +39,7 @@ WindowManager::~WindowManager() {
 }
 
 QString WindowManager::overlayLabel(const Monitor& monitor) {
-    return kOverlayPrefix + QString::number(monitor.position.x()) + QLatin1Char('_') +
-           QString::number(monitor.position.y()) + QLatin1Char('_') +
-           QString::number(monitor.size.width()) + QLatin1Char('x') +
-           QString::number(monitor.size.height());
+    return BreakOverlays::labelOf(monitor);
 }
 
 QPoint WindowManager::compactPosition(const Monitor& monitor) {
@@ -81,28 +73,6 @@ void WindowManager::redraw() {
     if (m_session.redraw) m_session.redraw();
 }
 
-// ---- requests --------------------------------------------------------------------------------
-
-bool WindowManager::request(const QString& operation, const Status& status) const {
-    if (!status)
-        qCCritical(lcWindow).noquote() << operation + QStringLiteral(" failed") << status.error;
-    return status.ok;
-}
-
-template <typename T>
-std::optional<T> WindowManager::query(const QString& operation,
-                                      const host::Result<T>& result) const {
-    if (!result) {
-        qCCritical(lcWindow).noquote() << operation + QStringLiteral(" failed") << result.error;
-        return std::nullopt;
-    }
-    return result.value;
-}
-
-// The monitor under the main window, also asked by the auxiliary windows' sizing.
-template std::optional<std::optional<Monitor>> WindowManager::query(
-    const QString& operation, const host::Result<std::optional<Monitor>>& result) const;
-
 void WindowManager::cancelTimer(host::TimerId& id) {
     if (id) m_scheduler.cancel(id);
     id = 0;
@@ -128,8 +98,8 @@ void WindowManager::runNextFlow() {
 
 void WindowManager::leaveFullscreenVerified(const QString& label, const QString& context,
                                             std::function<void()> done) {
-    request(context + QStringLiteral(".setFullscreen(false)"),
-            m_windows.setFullscreen(label, false));
+    logRequest(context + QStringLiteral(".setFullscreen(false)"),
+               m_windows.setFullscreen(label, false));
     pollFullscreen(label, context, m_clock.nowMs(), std::move(done));
 }
 
@@ -137,13 +107,13 @@ void WindowManager::pollFullscreen(const QString& label, const QString& context,
                                    std::function<void()> done) {
     if (m_clock.nowMs() - startedAt >= kFullscreenLimitMs) {
         // The window system did not confirm in time: ask once more and go on.
-        request(context + QStringLiteral(".setFullscreen(false-retry)"),
-                m_windows.setFullscreen(label, false));
+        logRequest(context + QStringLiteral(".setFullscreen(false-retry)"),
+                   m_windows.setFullscreen(label, false));
         done();
         return;
     }
     const std::optional<bool> fullscreen =
-        query(context + QStringLiteral(".isFullscreen"), m_windows.isFullscreen(label));
+        logQuery(context + QStringLiteral(".isFullscreen"), m_windows.isFullscreen(label));
     if (!fullscreen || !*fullscreen) {
         done();
         return;
@@ -165,7 +135,8 @@ void WindowManager::enterCompactMode() {
 
     const WindowGeometry geometry = readMainGeometry();
     if (geometry.wasMaximized) {
-        request(QStringLiteral("unmaximize(compact-prep)"), m_windows.unmaximize(kMain));
+        logRequest(QStringLiteral("unmaximize(compact-prep)"),
+                   m_windows.unmaximize(kMainWindowLabel));
     }
     m_compactGeometry = geometry;
 
@@ -181,11 +152,12 @@ void WindowManager::enterCompactMode() {
 WindowManager::WindowGeometry WindowManager::readMainGeometry() {
     WindowGeometry geometry;
     const std::optional<bool> maximized =
-        query(QStringLiteral("isMaximized"), m_windows.isMaximized(kMain));
-    geometry.position = query(QStringLiteral("outerPosition"), m_windows.outerPosition(kMain));
+        logQuery(QStringLiteral("isMaximized"), m_windows.isMaximized(kMainWindowLabel));
+    geometry.position =
+        logQuery(QStringLiteral("outerPosition"), m_windows.outerPosition(kMainWindowLabel));
     // Sizes are set as content sizes, so the content size is what is kept: keeping the outer
     // size would grow the window by its frame on every return.
-    geometry.size = query(QStringLiteral("innerSize"), m_windows.innerSize(kMain));
+    geometry.size = logQuery(QStringLiteral("innerSize"), m_windows.innerSize(kMainWindowLabel));
     geometry.wasMaximized = maximized.value_or(false);
     return geometry;
 }
@@ -193,15 +165,16 @@ WindowManager::WindowGeometry WindowManager::readMainGeometry() {
 void WindowManager::restoreMainGeometry(const WindowGeometry& geometry, const QString& context) {
     const QString suffix = QLatin1Char('(') + context + QLatin1Char(')');
     if (geometry.wasMaximized) {
-        request(QStringLiteral("maximize") + suffix, m_windows.maximize(kMain));
+        logRequest(QStringLiteral("maximize") + suffix, m_windows.maximize(kMainWindowLabel));
         return;
     }
     if (geometry.size) {
-        request(QStringLiteral("setSize") + suffix, m_windows.setSize(kMain, *geometry.size));
+        logRequest(QStringLiteral("setSize") + suffix,
+                   m_windows.setSize(kMainWindowLabel, *geometry.size));
     }
     if (geometry.position) {
-        request(QStringLiteral("setPosition") + suffix,
-                m_windows.setPosition(kMain, *geometry.position));
+        logRequest(QStringLiteral("setPosition") + suffix,
+                   m_windows.setPosition(kMainWindowLabel, *geometry.position));
     }
 }
 
@@ -214,7 +187,7 @@ void WindowManager::applyCompactWindowMode() {
             return;
         }
         const std::optional<std::optional<Monitor>> monitor =
-            query(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMain));
+            logQuery(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMainWindowLabel));
         if (!monitor || !*monitor) {
             // Without a monitor there is no corner to go to; the window keeps its frame.
             done();
@@ -222,25 +195,26 @@ void WindowManager::applyCompactWindowMode() {
         }
         const Monitor target = **monitor;
         leaveFullscreenVerified(
-            kMain, QStringLiteral("applyCompactWindowMode"),
+            kMainWindowLabel, QStringLiteral("applyCompactWindowMode"),
             [this, target, done = std::move(done)]() {
                 if (!compactLayoutWanted()) {
                     done();
                     return;
                 }
-                request(QStringLiteral("unmaximize"), m_windows.unmaximize(kMain));
-                request(QStringLiteral("unminimize"), m_windows.unminimize(kMain));
-                request(QStringLiteral("setDecorations(false)"),
-                        m_windows.setDecorations(kMain, false));
-                request(QStringLiteral("setResizable(false)"),
-                        m_windows.setResizable(kMain, false));
-                request(QStringLiteral("setAlwaysOnTop(true)"),
-                        m_windows.setAlwaysOnTop(kMain, true));
-                request(QStringLiteral("setSize(compact)"),
-                        m_windows.setSize(kMain, QSize(kCompactWidth, kCompactHeight)));
-                request(QStringLiteral("setPosition(compact)"),
-                        m_windows.setPosition(kMain, compactPosition(target)));
-                request(QStringLiteral("setFocus"), m_windows.setFocus(kMain));
+                logRequest(QStringLiteral("unmaximize"), m_windows.unmaximize(kMainWindowLabel));
+                logRequest(QStringLiteral("unminimize"), m_windows.unminimize(kMainWindowLabel));
+                logRequest(QStringLiteral("setDecorations(false)"),
+                           m_windows.setDecorations(kMainWindowLabel, false));
+                logRequest(QStringLiteral("setResizable(false)"),
+                           m_windows.setResizable(kMainWindowLabel, false));
+                logRequest(QStringLiteral("setAlwaysOnTop(true)"),
+                           m_windows.setAlwaysOnTop(kMainWindowLabel, true));
+                logRequest(
+                    QStringLiteral("setSize(compact)"),
+                    m_windows.setSize(kMainWindowLabel, QSize(kCompactWidth, kCompactHeight)));
+                logRequest(QStringLiteral("setPosition(compact)"),
+                           m_windows.setPosition(kMainWindowLabel, compactPosition(target)));
+                logRequest(QStringLiteral("setFocus"), m_windows.setFocus(kMainWindowLabel));
                 ++m_resizeGeneration;
                 m_compactHeight = kCompactHeight;
                 done();
@@ -267,21 +241,26 @@ void WindowManager::restoreWindowAfterCompactMode(std::optional<WindowGeometry> 
                                                   std::function<void()> done) {
     ++m_resizeGeneration;
     m_compactHeight = kCompactHeight;
-    leaveFullscreenVerified(
-        kMain, QStringLiteral("restoreWindowAfterCompactMode"),
-        [this, geometry, done = std::move(done)]() {
-            request(QStringLiteral("unmaximize(restore-prep)"), m_windows.unmaximize(kMain));
-            request(QStringLiteral("unminimize(restore-prep)"), m_windows.unminimize(kMain));
-            request(QStringLiteral("setDecorations(true)"), m_windows.setDecorations(kMain, true));
-            request(QStringLiteral("setResizable(false)"), m_windows.setResizable(kMain, false));
-            request(QStringLiteral("setMaximizable(false)"),
-                    m_windows.setMaximizable(kMain, false));
-            request(QStringLiteral("setAlwaysOnTop(false)"),
-                    m_windows.setAlwaysOnTop(kMain, false));
-            if (geometry) restoreMainGeometry(*geometry, QStringLiteral("restore"));
-            request(QStringLiteral("setFocus"), m_windows.setFocus(kMain));
-            done();
-        });
+    leaveFullscreenVerified(kMainWindowLabel, QStringLiteral("restoreWindowAfterCompactMode"),
+                            [this, geometry, done = std::move(done)]() {
+                                logRequest(QStringLiteral("unmaximize(restore-prep)"),
+                                           m_windows.unmaximize(kMainWindowLabel));
+                                logRequest(QStringLiteral("unminimize(restore-prep)"),
+                                           m_windows.unminimize(kMainWindowLabel));
+                                logRequest(QStringLiteral("setDecorations(true)"),
+                                           m_windows.setDecorations(kMainWindowLabel, true));
+                                logRequest(QStringLiteral("setResizable(false)"),
+                                           m_windows.setResizable(kMainWindowLabel, false));
+                                logRequest(QStringLiteral("setMaximizable(false)"),
+                                           m_windows.setMaximizable(kMainWindowLabel, false));
+                                logRequest(QStringLiteral("setAlwaysOnTop(false)"),
+                                           m_windows.setAlwaysOnTop(kMainWindowLabel, false));
+                                if (geometry)
+                                    restoreMainGeometry(*geometry, QStringLiteral("restore"));
+                                logRequest(QStringLiteral("setFocus"),
+                                           m_windows.setFocus(kMainWindowLabel));
+                                done();
+                            });
 }
 
 void WindowManager::adjustCompactHeight() {
@@ -341,8 +320,8 @@ void WindowManager::animationStep() {
     const int height = roundToPixel(animation.start + (animation.target - animation.start) * eased);
     bool finished = progress >= 1.0;
     if (height != animation.lastHeight) {
-        if (request(QStringLiteral("setSize(compact-reminder-animated)"),
-                    m_windows.setSize(kMain, QSize(kCompactWidth, height)))) {
+        if (logRequest(QStringLiteral("setSize(compact-reminder-animated)"),
+                       m_windows.setSize(kMainWindowLabel, QSize(kCompactWidth, height)))) {
             animation.lastHeight = height;
             m_compactHeight = height;
         } else {
@@ -358,10 +337,12 @@ void WindowManager::animationStep() {
 
 void WindowManager::keepCompactVisible() {
     if (!isCompact() || isBreak()) return;
-    const auto monitors = query(QStringLiteral("monitors"), m_windows.monitors());
-    const auto position = query(QStringLiteral("outerPosition"), m_windows.outerPosition(kMain));
-    const auto size = query(QStringLiteral("outerSize"), m_windows.outerSize(kMain));
-    const auto current = query(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMain));
+    const auto monitors = logQuery(QStringLiteral("monitors"), m_windows.monitors());
+    const auto position =
+        logQuery(QStringLiteral("outerPosition"), m_windows.outerPosition(kMainWindowLabel));
+    const auto size = logQuery(QStringLiteral("outerSize"), m_windows.outerSize(kMainWindowLabel));
+    const auto current =
+        logQuery(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMainWindowLabel));
     if (!monitors || !position || !size) return;
 
     const QRect window(*position, *size);
@@ -377,26 +358,33 @@ void WindowManager::keepCompactVisible() {
     if (!target) return;
 
     const int height = std::clamp(size->height(), kCompactHeight, kCompactReminderHeight);
-    request(QStringLiteral("setSize(compact-visible)"),
-            m_windows.setSize(kMain, QSize(kCompactWidth, height)));
-    request(QStringLiteral("setPosition(compact-visible)"),
-            m_windows.setPosition(kMain, compactPosition(*target)));
+    logRequest(QStringLiteral("setSize(compact-visible)"),
+               m_windows.setSize(kMainWindowLabel, QSize(kCompactWidth, height)));
+    logRequest(QStringLiteral("setPosition(compact-visible)"),
+               m_windows.setPosition(kMainWindowLabel, compactPosition(*target)));
     m_compactHeight = height;
 }
 
 // ---- break state -----------------------------------------------------------------------------
 
 void WindowManager::applyBreakWindowState() {
-    request(QStringLiteral("show"), m_windows.show(kMain));
-    request(QStringLiteral("setDecorations(false)"), m_windows.setDecorations(kMain, false));
-    request(QStringLiteral("setResizable(false)"), m_windows.setResizable(kMain, false));
-    request(QStringLiteral("setMinimizable(false)"), m_windows.setMinimizable(kMain, false));
-    request(QStringLiteral("setMaximizable(false)"), m_windows.setMaximizable(kMain, false));
-    request(QStringLiteral("setClosable(false)"), m_windows.setClosable(kMain, false));
-    request(QStringLiteral("setAlwaysOnTop(true)"), m_windows.setAlwaysOnTop(kMain, true));
-    request(QStringLiteral("setFullscreen(true)"), m_windows.setFullscreen(kMain, true));
-    request(QStringLiteral("maximize"), m_windows.maximize(kMain));
-    request(QStringLiteral("setFocus"), m_windows.setFocus(kMain));
+    logRequest(QStringLiteral("show"), m_windows.show(kMainWindowLabel));
+    logRequest(QStringLiteral("setDecorations(false)"),
+               m_windows.setDecorations(kMainWindowLabel, false));
+    logRequest(QStringLiteral("setResizable(false)"),
+               m_windows.setResizable(kMainWindowLabel, false));
+    logRequest(QStringLiteral("setMinimizable(false)"),
+               m_windows.setMinimizable(kMainWindowLabel, false));
+    logRequest(QStringLiteral("setMaximizable(false)"),
+               m_windows.setMaximizable(kMainWindowLabel, false));
+    logRequest(QStringLiteral("setClosable(false)"),
+               m_windows.setClosable(kMainWindowLabel, false));
+    logRequest(QStringLiteral("setAlwaysOnTop(true)"),
+               m_windows.setAlwaysOnTop(kMainWindowLabel, true));
+    logRequest(QStringLiteral("setFullscreen(true)"),
+               m_windows.setFullscreen(kMainWindowLabel, true));
+    logRequest(QStringLiteral("maximize"), m_windows.maximize(kMainWindowLabel));
+    logRequest(QStringLiteral("setFocus"), m_windows.setFocus(kMainWindowLabel));
 }
 
 void WindowManager::startBreakEnforcer() {
@@ -460,17 +448,21 @@ void WindowManager::waitForEnforcerPass(std::function<void()> done) {
 
 void WindowManager::restoreAfterBreak(std::function<void()> done) {
     leaveFullscreenVerified(
-        kMain, QStringLiteral("exitBreakWindowState"), [this, done = std::move(done)]() {
-            request(QStringLiteral("setAlwaysOnTop(false)"),
-                    m_windows.setAlwaysOnTop(kMain, false));
-            request(QStringLiteral("setDecorations(true)"), m_windows.setDecorations(kMain, true));
-            request(QStringLiteral("setResizable(false)"), m_windows.setResizable(kMain, false));
-            request(QStringLiteral("setMinimizable(true)"), m_windows.setMinimizable(kMain, true));
-            request(QStringLiteral("setMaximizable(false)"),
-                    m_windows.setMaximizable(kMain, false));
-            request(QStringLiteral("setClosable(true)"), m_windows.setClosable(kMain, true));
-            request(QStringLiteral("unminimize"), m_windows.unminimize(kMain));
-            request(QStringLiteral("unmaximize"), m_windows.unmaximize(kMain));
+        kMainWindowLabel, QStringLiteral("exitBreakWindowState"), [this, done = std::move(done)]() {
+            logRequest(QStringLiteral("setAlwaysOnTop(false)"),
+                       m_windows.setAlwaysOnTop(kMainWindowLabel, false));
+            logRequest(QStringLiteral("setDecorations(true)"),
+                       m_windows.setDecorations(kMainWindowLabel, true));
+            logRequest(QStringLiteral("setResizable(false)"),
+                       m_windows.setResizable(kMainWindowLabel, false));
+            logRequest(QStringLiteral("setMinimizable(true)"),
+                       m_windows.setMinimizable(kMainWindowLabel, true));
+            logRequest(QStringLiteral("setMaximizable(false)"),
+                       m_windows.setMaximizable(kMainWindowLabel, false));
+            logRequest(QStringLiteral("setClosable(true)"),
+                       m_windows.setClosable(kMainWindowLabel, true));
+            logRequest(QStringLiteral("unminimize"), m_windows.unminimize(kMainWindowLabel));
+            logRequest(QStringLiteral("unmaximize"), m_windows.unmaximize(kMainWindowLabel));
             // Leaving full-screen leaves the window wherever the desktop puts it (often the
             // monitor's corner, its title bar off the screen): the full window goes back to
             // where it was. The compact timer is laid out by its own step afterwards.
@@ -482,117 +474,49 @@ void WindowManager::restoreAfterBreak(std::function<void()> done) {
             closeBreakOverlays();
             // The re-created native window has lost activation: give it back, so the keyboard
             // reaches the screen the user returns to.
-            request(QStringLiteral("setFocus"), m_windows.setFocus(kMain));
+            logRequest(QStringLiteral("setFocus"), m_windows.setFocus(kMainWindowLabel));
             done();
         });
 }
 
 void WindowManager::syncBreakOverlays() {
-    const auto monitors = query(QStringLiteral("monitors"), m_windows.monitors());
-    const auto current = query(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMain));
-    const QStringList labels = m_windows.labels();
-    // Without the layout, or without knowing which monitor the break window is on, an overlay
-    // could end up over the break window itself or replace good ones: try again next pass.
-    if (!monitors || !current) return;
-
-    QSet<QString> wanted;
-    for (const Monitor& monitor : *monitors) {
-        if (*current && monitor == **current) continue;
-        const QString label = overlayLabel(monitor);
-        if (wanted.contains(label)) continue;  // mirrored monitors share one overlay
-        wanted.insert(label);
-
-        bool exists = labels.contains(label);
-        if (!exists) {
-            m_preparedOverlays.remove(label);
-            if (!m_pendingOverlays.contains(label)) createOverlay(label);
-            exists = m_windows.exists(label);
-        }
-        if (!exists) continue;
-        if (m_preparedOverlays.contains(label)) {
-            request(label + QStringLiteral(".setAlwaysOnTop(true)"),
-                    m_windows.setAlwaysOnTop(label, true));
-            request(label + QStringLiteral(".show"), m_windows.show(label));
-        } else {
-            prepareOverlay(label, monitor);
-            m_preparedOverlays.insert(label);
-        }
-    }
-
-    for (const QString& label : labels) {
-        if (!label.startsWith(kOverlayPrefix) || wanted.contains(label)) continue;
-        m_preparedOverlays.remove(label);
-        closeOverlay(label);
-    }
-}
-
-void WindowManager::createOverlay(const QString& label) {
-    host::WindowSpec def;
-    def.label = label;
-    def.title = QStringLiteral("Break");
-    def.page = QStringLiteral("break-overlay.html");
-    def.decorations = false;
-    def.resizable = false;
-    def.minimizable = false;
-    def.maximizable = false;
-    def.closable = false;
-    def.alwaysOnTop = true;
-    def.skipTaskbar = true;
-    def.focused = false;
-    def.visible = false;
-    def.fullscreen = false;
-
-    m_pendingOverlays.insert(label);
-    const Status created = m_windows.createWindow(def);
-    m_pendingOverlays.remove(label);
-    if (!created) {
-        qCCritical(lcBreakOverlay).noquote()
-            << QStringLiteral("failed to create ") + label << created.error;
-    }
-}
-
-void WindowManager::prepareOverlay(const QString& label, const Monitor& monitor) {
-    const QString dot = label + QLatin1Char('.');
-    request(dot + QStringLiteral("setDecorations(false)"), m_windows.setDecorations(label, false));
-    request(dot + QStringLiteral("setResizable(false)"), m_windows.setResizable(label, false));
-    request(dot + QStringLiteral("setMinimizable(false)"), m_windows.setMinimizable(label, false));
-    request(dot + QStringLiteral("setMaximizable(false)"), m_windows.setMaximizable(label, false));
-    request(dot + QStringLiteral("setClosable(false)"), m_windows.setClosable(label, false));
-    request(dot + QStringLiteral("setAlwaysOnTop(true)"), m_windows.setAlwaysOnTop(label, true));
-    request(dot + QStringLiteral("setPosition"), m_windows.setPosition(label, monitor.position));
-    request(dot + QStringLiteral("setSize"), m_windows.setSize(label, monitor.size));
-    request(dot + QStringLiteral("show"), m_windows.show(label));
-    request(dot + QStringLiteral("setFullscreen(true)"), m_windows.setFullscreen(label, true));
-}
-
-void WindowManager::closeOverlay(const QString& label) {
-    const QString dot = label + QLatin1Char('.');
-    request(dot + QStringLiteral("setClosable(true)"), m_windows.setClosable(label, true));
-    request(dot + QStringLiteral("setFullscreen(false)"), m_windows.setFullscreen(label, false));
-    request(dot + QStringLiteral("setAlwaysOnTop(false)"), m_windows.setAlwaysOnTop(label, false));
-    request(dot + QStringLiteral("close"), m_windows.close(label));
+    m_overlays.sync();
 }
 
 void WindowManager::closeBreakOverlays() {
-    for (const QString& label : m_windows.labels()) {
-        if (!label.startsWith(kOverlayPrefix)) continue;
-        m_preparedOverlays.remove(label);
-        closeOverlay(label);
-    }
-    m_preparedOverlays.clear();
-    m_pendingOverlays.clear();
+    m_overlays.closeAll();
+}
+
+// ---- auxiliary windows -----------------------------------------------------------------------
+
+void WindowManager::openSettingsWindow() {
+    m_auxiliary.openSettingsWindow();
+}
+
+void WindowManager::closeSettingsWindow() {
+    m_auxiliary.closeSettingsWindow();
+}
+
+void WindowManager::openStatsWindow() {
+    m_auxiliary.openStatsWindow();
+}
+
+void WindowManager::openLegalWindow(const QString& section) {
+    m_auxiliary.openLegalWindow(section);
 }
 
 // ---- main window -----------------------------------------------------------------------------
 
 void WindowManager::startDragging() {
-    request(QStringLiteral("startDragging"), m_windows.startDragging(kMain));
+    logRequest(QStringLiteral("startDragging"), m_windows.startDragging(kMainWindowLabel));
 }
 
 void WindowManager::prepareForExit() {
-    request(QStringLiteral("setClosable(true)"), m_windows.setClosable(kMain, true));
-    request(QStringLiteral("setFullscreen(false)"), m_windows.setFullscreen(kMain, false));
-    request(QStringLiteral("setAlwaysOnTop(false)"), m_windows.setAlwaysOnTop(kMain, false));
+    logRequest(QStringLiteral("setClosable(true)"), m_windows.setClosable(kMainWindowLabel, true));
+    logRequest(QStringLiteral("setFullscreen(false)"),
+               m_windows.setFullscreen(kMainWindowLabel, false));
+    logRequest(QStringLiteral("setAlwaysOnTop(false)"),
+               m_windows.setAlwaysOnTop(kMainWindowLabel, false));
 }
 
 }  // namespace quorvel::main_window

@@ -3,12 +3,12 @@
 #include "host/clock.h"
 #include "host/event_bus.h"
 #include "host/window_system.h"
-#include "model/preferences.h"
-#include "model/stats.h"
-#include "session/session_ports.h"
+#include "main_window/auxiliary_windows.h"
+#include "main_window/break_overlays.h"
+#include "main_window/session_access.h"
 #include "main_window/session_names.h"
+#include "session/session_ports.h"
 
-#include <QLoggingCategory>
 #include <QPoint>
 #include <QSet>
 #include <QSize>
@@ -18,32 +18,13 @@
 #include <optional>
 
 // Window management of the main window: the compact timer, the full-screen break state and the
-// enforcer that keeps it, one overlay on every other monitor during a break, the settings,
-// statistics and information windows, dragging, and the preparation for exit.
+// enforcer that keeps it, one overlay on every other monitor during a break (BreakOverlays), the
+// settings, statistics and information windows (AuxiliaryWindows), dragging, and the
+// preparation for exit.
 //
 // Every single window request is best effort: a failure is logged as
 // "[window] <operation> failed <error>" and the flow goes on with the next request.
 namespace quorvel::main_window {
-
-class SessionEngine;
-
-// What the window manager reads from the session and the one thing it writes back (the compact
-// flag, which the engine owns). Unset members read as "sitting, not compact, no reminder, default
-// records" and write nothing.
-struct SessionAccess {
-    std::function<bool()> isBreak;
-    std::function<bool()> isCompactMode;
-    std::function<void(bool)> setCompactMode;
-    // An upcoming-break reminder text is showing.
-    std::function<bool()> isReminderShowing;
-    std::function<const model::Preferences&()> preferences;
-    std::function<const model::StatsRecord&()> stats;
-    // Redraws the main window (the engine's refreshView).
-    std::function<void()> redraw;
-
-    // Everything read from and written to the engine.
-    static SessionAccess of(SessionEngine& engine);
-};
 
 class WindowManager final : public SessionWindows {
 public:
@@ -117,8 +98,8 @@ public:
     int compactHeight() const { return m_compactHeight; }
     bool isCompactReminderExpanded() const { return m_compactReminderExpanded; }
     bool hasCompactGeometry() const { return m_compactGeometry.has_value(); }
-    const QSet<QString>& pendingOverlayLabels() const { return m_pendingOverlays; }
-    const QSet<QString>& preparedOverlayLabels() const { return m_preparedOverlays; }
+    const QSet<QString>& pendingOverlayLabels() const { return m_overlays.pendingLabels(); }
+    const QSet<QString>& preparedOverlayLabels() const { return m_overlays.preparedLabels(); }
 
 private:
     // The full main window's place before compact mode or a break; a value that could not be
@@ -167,33 +148,13 @@ private:
     bool enforcerPassWanted() const;
     void animationStep();
 
-    void createOverlay(const QString& label);
-    void prepareOverlay(const QString& label, const host::Monitor& monitor);
-    void closeOverlay(const QString& label);
-
-    // The size of the monitor the main window is on, 1920 × 1080 when none is reported.
-    QSize mainMonitorSize();
-    // The preferences as the session holds them (the defaults before it is attached).
-    model::Preferences currentPreferences() const;
-    // Opens the auxiliary window, or resizes (when `resizeWhenOpen`) and focuses an open one.
-    // False when a new window could not be created.
-    bool openAuxiliary(const host::WindowSpec& def, bool resizeWhenOpen,
-                       const QLoggingCategory& area);
-    void emitOrSkip(const QString& label, const QString& event, const Json& payload,
-                    const QLoggingCategory& area, const char* skipped);
-
-    // Logs a failed request; returns whether it succeeded.
-    bool request(const QString& operation, const host::Status& status) const;
-    template <typename T>
-    std::optional<T> query(const QString& operation, const host::Result<T>& result) const;
-
     void cancelTimer(host::TimerId& id);
 
     host::WindowSystem& m_windows;
     host::Scheduler& m_scheduler;
     const host::Clock& m_clock;
-    host::EventBus* m_bus;
     SessionAccess m_session;
+    AuxiliaryWindows m_auxiliary;
     bool m_fallbackCompact = false;
 
     // Compact mode.
@@ -212,8 +173,7 @@ private:
     bool m_enforcerBusy = false;
     host::TimerId m_drainTimer = 0;
     host::TimerId m_fullscreenTimer = 0;
-    QSet<QString> m_pendingOverlays;
-    QSet<QString> m_preparedOverlays;
+    BreakOverlays m_overlays;
 
     std::deque<FlowStep> m_flows;
     bool m_flowRunning = false;

@@ -1,4 +1,5 @@
 #include "main_window/break_voice.h"
+#include "main_window/break_voice_row_view.h"
 #include "support/routine_fakes.h"
 #include "support/voice_fakes.h"
 
