@@ -227,4 +227,11 @@ QLabel* makeNote(QWidget* parent, const char* id, const QString& text) {
     return note;
 }
 
+QLabel* sectionHeading(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("section-heading", true);
+    ui::markHeading(label);
+    return label;
+}
+
 }  // namespace quorvel::settings_window

@@ -92,5 +92,7 @@ QWidget* settingRow(QWidget* parent, const QString& caption, QWidget* control,
 QWidget* checkRow(QWidget* parent, QWidget* checkBox, HelpMarker* help);
 // A note under a control (word-wrapped, plain text).
 QLabel* makeNote(QWidget* parent, const char* id, const QString& text = {});
+// The heading of a group of settings inside a tab.
+QLabel* sectionHeading(QWidget* parent, const QString& text);
 
 }  // namespace quorvel::settings_window
