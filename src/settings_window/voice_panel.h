@@ -30,11 +30,11 @@ public:
     struct Services {
         host::BridgeClient bridge;
         host::UrlOpener* opener = nullptr;
-        QString vendorBaseUrl;
+        QString vendorBaseUrl = {};
         // The system's speech voices (shared) and a clip player of this panel's own; without
         // them voice guidance reads as unavailable.
         guidance::SpeechService* speech = nullptr;
-        std::function<std::unique_ptr<guidance::ClipPlayer>()> makeClipPlayer;
+        std::function<std::unique_ptr<guidance::ClipPlayer>()> makeClipPlayer = {};
         // The preferences as last saved, and as the window's controls hold them now.
         std::function<model::Preferences()> saved;
         std::function<model::Preferences()> current;

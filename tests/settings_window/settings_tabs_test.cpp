@@ -172,7 +172,7 @@ TEST_F(TabsTest, TheColourButtonsReportBothTimerColours) {
     const Case cases[] = {
         {"layout-use-home-color-btn", "#112233", "#112233"},
         {"layout-use-compact-color-btn", "#445566", "#445566"},
-        {"layout-reset-timer-colors-btn", "#0f172a", "#0f172a"},
+        {"layout-reset-timer-colors-btn", "#111827", "#111827"},  // the light theme's ink
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
