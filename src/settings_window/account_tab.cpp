@@ -15,9 +15,7 @@ namespace quorvel::settings_window {
 
 AccountTab::AccountTab(std::unique_ptr<NewsletterSignup> newsletter, QWidget* parent)
     : QWidget(parent), m_newsletter(std::move(newsletter)) {
-    auto* content = new QVBoxLayout(this);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(8);
+    QVBoxLayout* content = tabColumn(this);
     QWidget* host = this;
     auto* section = new QFrame(host);
     section->setObjectName(QStringLiteral("newsletter-signup"));
@@ -56,6 +54,7 @@ AccountTab::AccountTab(std::unique_ptr<NewsletterSignup> newsletter, QWidget* pa
     formLayout->addWidget(m_newsletterStatus);
     layout->addWidget(form);
     content->addWidget(section);
+    content->addStretch(1);
 
     connect(m_subscribe, &QPushButton::clicked, this, &AccountTab::submitNewsletter);
     connect(m_email, &QLineEdit::returnPressed, this, &AccountTab::submitNewsletter);

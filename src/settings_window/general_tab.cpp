@@ -24,9 +24,7 @@ QCheckBox* makeCheck(const char* id, const QString& caption) {
 }  // namespace
 
 GeneralTab::GeneralTab(UpdateChecker::Services updates, QWidget* parent) : QWidget(parent) {
-    auto* content = new QVBoxLayout(this);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(8);
+    QVBoxLayout* content = tabColumn(this);
     QWidget* host = this;
     content->addWidget(sectionHeading(host, QStringLiteral("Sessions")));
 
@@ -113,6 +111,7 @@ GeneralTab::GeneralTab(UpdateChecker::Services updates, QWidget* parent) : QWidg
                                 QStringLiteral("Reopen the first-run 2-minute setup any time.")));
     m_updates = new AppUpdatePanel(std::move(updates), host);
     content->addWidget(m_updates);
+    content->addStretch(1);
 
     // Changes.
     connect(m_sittingInterval, &NumberField::committed, this, [this]() {

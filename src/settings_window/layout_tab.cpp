@@ -41,9 +41,7 @@ QFrame* colorCard(QWidget* parent, const char* id, const QString& title, const Q
 
 LayoutTab::LayoutTab(host::Scheduler& scheduler, QWidget* parent)
     : QWidget(parent), m_scheduler(scheduler) {
-    auto* content = new QVBoxLayout(this);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(8);
+    QVBoxLayout* content = tabColumn(this);
     QWidget* host = this;
     m_darkTheme = new QCheckBox(QStringLiteral("Dark theme"));
     m_darkTheme->setObjectName(QStringLiteral("theme-dark-input"));
@@ -92,6 +90,7 @@ LayoutTab::LayoutTab(host::Scheduler& scheduler, QWidget* parent)
     }
     m_colorStatus = makeNote(host, "layout-color-status");
     content->addWidget(m_colorStatus);
+    content->addStretch(1);
 
     connect(m_darkTheme, &QCheckBox::toggled, this, [this](bool dark) {
         if (m_rendering) return;

@@ -115,19 +115,19 @@ QWidget* SettingsPage::buildTabs() {
                                .stripId = QStringLiteral("settings-tabs"),
                                .buttonKey = "settingsTab",
                                .panelKey = "settingsPanel",
-                               .look = {.spacing = 8,
-                                        .stretch = 0,
+                               .look = {.stretch = 0,
                                         .minimumHeight = kMinimumPanelHeight,
                                         .maximumHeight = kPanelHeight}});
     for (const TabDef& tab : kTabs) {
         card.addTab(QString::fromLatin1(tab.key), QString::fromUtf8(tab.caption),
                     QString::fromLatin1(tab.buttonId));
     }
-    const auto panel = [&card](const TabDef& tab) {
-        return card.addPanel(QString::fromLatin1(tab.key), QString::fromLatin1(tab.panelId));
+    // Each tab is its panel's content as it is; they are made in the order of the strip, so Tab
+    // goes through them in that order.
+    const auto panel = [&card](const TabDef& tab, QWidget* content) {
+        card.addPanel(QString::fromLatin1(tab.key), QString::fromLatin1(tab.panelId), content);
     };
 
-    QVBoxLayout* content = panel(kTabs[0]);
     UpdateChecker::Services updates;
     updates.http = m_services.http;
     updates.scheduler = &m_services.scheduler;
@@ -139,11 +139,9 @@ QWidget* SettingsPage::buildTabs() {
     updates.saveSilently = [this](const model::Preferences& preferences) {
         m_controller->saveSilently(preferences);
     };
-    m_general = new GeneralTab(std::move(updates), content->parentWidget());
-    content->addWidget(m_general);
-    content->addStretch(1);
+    m_general = new GeneralTab(std::move(updates));
+    panel(kTabs[0], m_general);
 
-    content = panel(kTabs[1]);
     VoicePanel::Services voice{.bridge = m_services.bridge,
                                .opener = m_services.opener,
                                .vendorBaseUrl = m_services.vendorBaseUrl,
@@ -151,24 +149,19 @@ QWidget* SettingsPage::buildTabs() {
                                .makeClipPlayer = m_services.makeClipPlayer,
                                .saved = [this]() { return m_controller->preferences(); },
                                .current = [this]() { return currentPreferences(); }};
-    m_sound = new SoundTab(m_services.scheduler, std::move(voice), content->parentWidget());
-    content->addWidget(m_sound);
-    content->addStretch(1);
+    m_sound = new SoundTab(m_services.scheduler, std::move(voice));
+    panel(kTabs[1], m_sound);
 
-    content = panel(kTabs[2]);
-    m_layout = new LayoutTab(m_services.scheduler, content->parentWidget());
-    content->addWidget(m_layout);
-    content->addStretch(1);
+    m_layout = new LayoutTab(m_services.scheduler);
+    panel(kTabs[2], m_layout);
 
-    content = panel(kTabs[3]);
     std::unique_ptr<NewsletterSignup> newsletter;
     if (m_services.http) {
         newsletter =
             std::make_unique<NewsletterSignup>(*m_services.http, m_services.newsletterBaseUrl);
     }
-    m_account = new AccountTab(std::move(newsletter), content->parentWidget());
-    content->addWidget(m_account);
-    content->addStretch(1);
+    m_account = new AccountTab(std::move(newsletter));
+    panel(kTabs[3], m_account);
 
     m_tabs = card.finish(this, [this](const QString& key) { showTab(key); });
 

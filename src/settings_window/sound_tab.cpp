@@ -18,9 +18,7 @@ namespace quorvel::settings_window {
 
 SoundTab::SoundTab(host::Scheduler& scheduler, VoicePanel::Services voice, QWidget* parent)
     : QWidget(parent), m_current(voice.current) {
-    auto* content = new QVBoxLayout(this);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(8);
+    QVBoxLayout* content = tabColumn(this);
     QWidget* host = this;
     content->addWidget(sectionHeading(host, QStringLiteral("Reminder sound")));
 
@@ -72,8 +70,8 @@ SoundTab::SoundTab(host::Scheduler& scheduler, VoicePanel::Services voice, QWidg
     previewLayout->addStretch(1);
     content->addWidget(previewRow);
 
-    m_voice = new VoicePanel(std::move(voice), host);
-    content->addWidget(m_voice);
+    m_voice = new VoicePanel(std::move(voice), content, host);
+    content->addStretch(1);
 
     // The slider and the number follow each other while either moves; the change is applied when
     // either commits it.

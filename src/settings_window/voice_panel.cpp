@@ -33,8 +33,8 @@ QString packDownloadAddress(const QString& base) {
 
 }  // namespace
 
-VoicePanel::VoicePanel(Services services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)) {
+VoicePanel::VoicePanel(Services services, QVBoxLayout* column, QWidget* tab)
+    : QObject(tab), m_services(std::move(services)) {
     if (m_services.makeClipPlayer) m_clipPlayer = m_services.makeClipPlayer();
     guidance::VoiceGuide::Services guide;
     guide.speech = m_services.speech;
@@ -51,10 +51,8 @@ VoicePanel::VoicePanel(Services services, QWidget* parent)
     m_voices = m_voice->listSystemVoices();
     m_stopWatchingVoices = m_voice->onSystemVoicesChanged([this]() { onSystemVoicesChanged(); });
 
-    auto* content = new QVBoxLayout(this);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(8);
-    QWidget* host = this;
+    QVBoxLayout* content = column;
+    QWidget* host = tab;
     content->addWidget(sectionHeading(host, QStringLiteral("Voice guidance")));
 
     m_voiceEnabled = new QCheckBox(QStringLiteral("Read guidance aloud"));
@@ -91,7 +89,7 @@ VoicePanel::VoicePanel(Services services, QWidget* parent)
                                            QStringLiteral("Try voice"), "btn-secondary");
     m_previewOfflineVoice->setAccessibleName(QStringLiteral("Try offline voice"));
     content->addWidget(m_previewOfflineVoice, 0, Qt::AlignLeft);
-    buildPackRows(content);
+    buildPackRows(content, host);
 
     m_voiceStyle = makeChoice("voice-guidance-gender-input");
     m_voiceStyle->addItem(QStringLiteral("Any available voice"), QStringLiteral("any"));
@@ -198,8 +196,7 @@ void VoicePanel::reportChange() {
     if (!m_rendering) emit changed(collect());
 }
 
-void VoicePanel::buildPackRows(QVBoxLayout* content) {
-    QWidget* host = this;
+void VoicePanel::buildPackRows(QVBoxLayout* content, QWidget* host) {
     m_packActions = new QWidget(host);
     auto* row = new QHBoxLayout(m_packActions);
     row->setContentsMargins(0, 0, 0, 0);

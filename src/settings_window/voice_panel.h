@@ -6,7 +6,7 @@
 #include "model/preferences.h"
 #include "settings_window/voice_panel_rules.h"
 
-#include <QWidget>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
+class QWidget;
 
 namespace quorvel::settings_window {
 
@@ -23,8 +24,8 @@ class NumberField;
 
 // The voice guidance group of the Sound tab, with the offline voice pack's actions. It owns the
 // window's voice guide (its clip player and the watch on the system voices) and draws the voice
-// panel rules' results.
-class VoicePanel final : public QWidget {
+// panel rules' results. Its controls are rows of the tab's own column, children of the tab.
+class VoicePanel final : public QObject {
     Q_OBJECT
 public:
     struct Services {
@@ -40,7 +41,8 @@ public:
         std::function<model::Preferences()> current;
     };
 
-    explicit VoicePanel(Services services, QWidget* parent = nullptr);
+    // Adds the group's rows to `column`, a layout of `tab`.
+    VoicePanel(Services services, QVBoxLayout* column, QWidget* tab);
     ~VoicePanel() override;
 
     void render(const model::Preferences& preferences);
@@ -54,7 +56,7 @@ signals:
     void changed(const model::Json& change);
 
 private:
-    void buildPackRows(QVBoxLayout* content);
+    void buildPackRows(QVBoxLayout* content, QWidget* host);
     void rebuildVoiceChoice(const QString& wantedUri, const std::string& style);
     void runVoiceRules();
     void downloadVoicePack();

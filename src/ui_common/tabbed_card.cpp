@@ -57,13 +57,18 @@ QScrollArea* TabbedCard::makeScroll(const QString& key, const QString& panelId) 
     return scroll;
 }
 
+QVBoxLayout* makePanelColumn(QWidget* content, int spacing, bool mark) {
+    if (mark) content->setProperty("panel-content", true);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 4, 12, 12);
+    column->setSpacing(spacing);
+    return column;
+}
+
 QVBoxLayout* TabbedCard::addPanel(const QString& key, const QString& panelId) {
     QScrollArea* scroll = makeScroll(key, panelId);
     auto* inner = new QWidget;
-    if (m_spec.look.markContent) inner->setProperty("panel-content", true);
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(4, 4, 12, 12);
-    column->setSpacing(m_spec.look.spacing);
+    QVBoxLayout* column = makePanelColumn(inner, m_spec.look.spacing, m_spec.look.markContent);
     scroll->setWidget(inner);
     return column;
 }

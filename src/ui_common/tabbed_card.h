@@ -45,6 +45,10 @@ struct TabbedCardSpec {
     PanelLook look = {};
 };
 
+// Lays `content` out as a panel's column: the panels' margins, `spacing` between the rows and,
+// when `mark`, the class "panel-content". For a widget that becomes a panel as it is.
+QVBoxLayout* makePanelColumn(QWidget* content, int spacing, bool mark);
+
 class TabbedCard {
 public:
     // Builds the card (a child of `parent`, which may be none) and its empty strip.

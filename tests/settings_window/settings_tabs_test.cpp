@@ -41,6 +41,8 @@ protected:
     LayoutTab* layout = nullptr;
     std::vector<model::Json> changes;
     int reminderRuns = 0;
+    // How often the reminder rules had run when each change was reported.
+    std::vector<int> reminderRunsAtChange;
 
     void SetUp() override {
         SettingsTest::SetUp();
@@ -58,7 +60,10 @@ protected:
                               .current = [this]() { return shownPreferences; }},
                              &host);
         layout = new LayoutTab(clock, &host);
-        const auto record = [this](const model::Json& change) { changes.push_back(change); };
+        const auto record = [this](const model::Json& change) {
+            changes.push_back(change);
+            reminderRunsAtChange.push_back(reminderRuns);
+        };
         QObject::connect(general, &GeneralTab::changed, &host, record);
         QObject::connect(sound, &SoundTab::changed, &host, record);
         QObject::connect(layout, &LayoutTab::changed, &host, record);
@@ -206,8 +211,9 @@ TEST_F(TabsTest, EditsTheReminderRulesReadRunThemBeforeTheChange) {
         SCOPED_TRACE(c.control);
         reminderRuns = 0;
         edit(control(c.control), c.edit, c.input);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(reminderRunsAtChange.back(), c.runs);
         EXPECT_EQ(reminderRuns, c.runs);
-        EXPECT_EQ(changes.size(), 1u);
         changes.clear();
     }
 }
