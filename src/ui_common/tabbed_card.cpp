@@ -31,8 +31,8 @@ QPushButton* TabbedCard::addTab(const QString& key, const QString& caption,
                                 const QString& buttonId) {
     QWidget* strip = m_strip->parentWidget();
     // A button reads "&" as the mark of its shortcut letter; the caption's own is doubled.
-    QPushButton* button =
-        makeButton(strip, nullptr, QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    QPushButton* button = makeButton(
+        strip, nullptr, QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setObjectName(buttonId);
     button->setAccessibleName(caption);
     button->setProperty(m_spec.buttonKey.constData(), key);

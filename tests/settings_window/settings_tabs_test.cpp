@@ -26,9 +26,9 @@ struct TabCase {
     const char* control;      // the element shown and edited
     QString shown;            // its value: a field's text, "on"/"off", a choice's data, a colour
     Edit edit;
-    QString input;            // what is typed, chosen or picked (nothing for a click)
-    const char* key;          // the preference the edit changes...
-    model::Json value;        // ...and its new value
+    QString input;      // what is typed, chosen or picked (nothing for a click)
+    const char* key;    // the preference the edit changes...
+    model::Json value;  // ...and its new value
 };
 
 class TabsTest : public SettingsTest {
@@ -67,8 +67,10 @@ protected:
         QObject::connect(general, &GeneralTab::changed, &host, record);
         QObject::connect(sound, &SoundTab::changed, &host, record);
         QObject::connect(layout, &LayoutTab::changed, &host, record);
-        QObject::connect(general, &GeneralTab::reminderInputsEdited, &host, [this]() { ++reminderRuns; });
-        QObject::connect(sound, &SoundTab::reminderInputsEdited, &host, [this]() { ++reminderRuns; });
+        QObject::connect(general, &GeneralTab::reminderInputsEdited, &host,
+                         [this]() { ++reminderRuns; });
+        QObject::connect(sound, &SoundTab::reminderInputsEdited, &host,
+                         [this]() { ++reminderRuns; });
     }
 
     void renderAll(const char* json) {
@@ -86,35 +88,36 @@ protected:
         if (auto* box = qobject_cast<QCheckBox*>(widget)) {
             return box->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
         }
-        if (auto* choice = qobject_cast<QComboBox*>(widget)) return choice->currentData().toString();
+        if (auto* choice = qobject_cast<QComboBox*>(widget))
+            return choice->currentData().toString();
         if (auto* field = qobject_cast<NumberField*>(widget)) return field->text();
         return QStringLiteral("?");
     }
 
     static void edit(QWidget* widget, Edit how, const QString& input) {
         switch (how) {
-        case Edit::Type: {
-            auto* field = qobject_cast<NumberField*>(widget);
-            ASSERT_NE(field, nullptr);
-            field->setText(input);
-            emit field->editingFinished();
-            break;
-        }
-        case Edit::Click:
-            qobject_cast<QAbstractButton*>(widget)->click();
-            break;
-        case Edit::Choose: {
-            auto* choice = qobject_cast<QComboBox*>(widget);
-            ASSERT_NE(choice, nullptr);
-            const int index = choice->findData(input);
-            ASSERT_GE(index, 0) << input.toStdString();
-            choice->setCurrentIndex(index);
-            emit choice->activated(index);
-            break;
-        }
-        case Edit::Pick:
-            qobject_cast<ColorSwatch*>(widget)->pick(QColor(input));
-            break;
+            case Edit::Type: {
+                auto* field = qobject_cast<NumberField*>(widget);
+                ASSERT_NE(field, nullptr);
+                field->setText(input);
+                emit field->editingFinished();
+                break;
+            }
+            case Edit::Click:
+                qobject_cast<QAbstractButton*>(widget)->click();
+                break;
+            case Edit::Choose: {
+                auto* choice = qobject_cast<QComboBox*>(widget);
+                ASSERT_NE(choice, nullptr);
+                const int index = choice->findData(input);
+                ASSERT_GE(index, 0) << input.toStdString();
+                choice->setCurrentIndex(index);
+                emit choice->activated(index);
+                break;
+            }
+            case Edit::Pick:
+                qobject_cast<ColorSwatch*>(widget)->pick(QColor(input));
+                break;
         }
     }
 };
@@ -123,8 +126,8 @@ TEST_F(TabsTest, EachTabShowsItsPreferencesAndReportsAnEditAsThatPreferenceAlone
     const TabCase cases[] = {
         {"sitting interval", R"({"sittingIntervalMinutes": 45})", "sitting-interval-input", "45",
          Edit::Type, "50", "sittingIntervalMinutes", 50},
-        {"break length", R"({"breakLengthMinutes": 7})", "break-length-input", "7", Edit::Type,
-         "9", "breakLengthMinutes", 9},
+        {"break length", R"({"breakLengthMinutes": 7})", "break-length-input", "7", Edit::Type, "9",
+         "breakLengthMinutes", 9},
         {"coach mode", R"({"smartBreakPersonalizationMode": "recovery"})",
          "smart-break-personalization-mode-input", "recovery", Edit::Choose, "challenge",
          "smartBreakPersonalizationMode", "challenge"},
@@ -132,23 +135,46 @@ TEST_F(TabsTest, EachTabShowsItsPreferencesAndReportsAnEditAsThatPreferenceAlone
          R"({"manualBreakStartEnabled": true, "manualBreakStartThresholdMinutes": 5})",
          "manual-break-start-threshold-input", "5", Edit::Type, "6",
          "manualBreakStartThresholdMinutes", 6},
-        {"strict mode", R"({"strictMode": true})", "strict-mode-input", "on", Edit::Click, {},
-         "strictMode", false},
-        {"motivation", R"({"breakMotivationEnabled": false})", "break-motivation-enabled-input",
-         "off", Edit::Click, {}, "breakMotivationEnabled", true},
-        {"daily update check", R"({"updateAutoCheckEnabled": true})",
-         "update-auto-check-enabled-input", "on", Edit::Click, {}, "updateAutoCheckEnabled",
+        {"strict mode",
+         R"({"strictMode": true})",
+         "strict-mode-input",
+         "on",
+         Edit::Click,
+         {},
+         "strictMode",
+         false},
+        {"motivation",
+         R"({"breakMotivationEnabled": false})",
+         "break-motivation-enabled-input",
+         "off",
+         Edit::Click,
+         {},
+         "breakMotivationEnabled",
+         true},
+        {"daily update check",
+         R"({"updateAutoCheckEnabled": true})",
+         "update-auto-check-enabled-input",
+         "on",
+         Edit::Click,
+         {},
+         "updateAutoCheckEnabled",
          false},
         {"reminder sound", R"({"breakReminderSound": "bell"})", "break-reminder-sound-input",
          "bell", Edit::Choose, "soft-chime", "breakReminderSound", "soft-chime"},
-        {"reminder volume", R"({"breakReminderVolumePercent": 40})",
-         "break-reminder-volume-input", "40", Edit::Type, "55", "breakReminderVolumePercent", 55},
+        {"reminder volume", R"({"breakReminderVolumePercent": 40})", "break-reminder-volume-input",
+         "40", Edit::Type, "55", "breakReminderVolumePercent", 55},
         {"voice engine", R"({"voiceGuidanceEngine": "system"})", "voice-guidance-engine-input",
          "system", Edit::Choose, "offline_piper", "voiceGuidanceEngine", "offline_piper"},
-        {"dark theme", R"({"appTheme": "dark"})", "theme-dark-input", "on", Edit::Click, {},
-         "appTheme", "light"},
-        {"home timer colour", R"({"timerTextColor": "#112233"})", "timer-color-input",
-         "#112233", Edit::Pick, "#445566", "timerTextColor", "#445566"},
+        {"dark theme",
+         R"({"appTheme": "dark"})",
+         "theme-dark-input",
+         "on",
+         Edit::Click,
+         {},
+         "appTheme",
+         "light"},
+        {"home timer colour", R"({"timerTextColor": "#112233"})", "timer-color-input", "#112233",
+         Edit::Pick, "#445566", "timerTextColor", "#445566"},
     };
     for (const TabCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +254,8 @@ TEST_F(TabsTest, TheReminderRulesGovernTheSoundControls) {
     ReminderEditorResult off;
     off.soundControlsEnabled = false;
     off.removeCustomSoundEnabled = false;
-    off.customSoundStatus = QStringLiteral("Custom sound selected. Upload an audio file to enable it.");
+    off.customSoundStatus =
+        QStringLiteral("Custom sound selected. Upload an audio file to enable it.");
     sound->showReminderRules(off);
     for (const char* id : {"break-reminder-sound-input", "break-reminder-custom-file-input",
                            "break-reminder-volume-range-input", "break-reminder-volume-input",
@@ -249,7 +276,8 @@ TEST_F(TabsTest, TheGeneralTabAsksForTheBypassResetAndTheQuickSetup) {
     int resets = 0;
     int replays = 0;
     QObject::connect(general, &GeneralTab::resetBypassRequested, &host, [&resets]() { ++resets; });
-    QObject::connect(general, &GeneralTab::replayQuickSetupRequested, &host, [&replays]() { ++replays; });
+    QObject::connect(general, &GeneralTab::replayQuickSetupRequested, &host,
+                     [&replays]() { ++replays; });
     auto* reset = qobject_cast<QPushButton*>(control("reset-bypass-counter-btn"));
     EXPECT_FALSE(reset->isEnabled());
     general->showBypassAttempts(3);

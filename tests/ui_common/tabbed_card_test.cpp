@@ -48,8 +48,8 @@ std::unique_ptr<Built> build(const PanelLook& look, const QString& stripName) {
     built->own->setObjectName(QStringLiteral("field-three"));
     card.addPanel(QStringLiteral("three"), QStringLiteral("x-panel-three"), built->own);
     Built* raw = built.get();
-    built->tabs = card.finish(built->window.get(),
-                              [raw](const QString& key) { raw->clicked.append(key); });
+    built->tabs =
+        card.finish(built->window.get(), [raw](const QString& key) { raw->clicked.append(key); });
     built->card = card.card();
     return built;
 }
@@ -62,9 +62,9 @@ T* child(const Built& built, const char* id) {
 }
 
 TEST(TabbedCard, NamesAndMarksTheStripTheTabsAndThePanelsInDocumentOrder) {
-    const auto built = build({.spacing = 8, .stretch = 0, .minimumHeight = 240,
-                              .maximumHeight = 480},
-                             QStringLiteral("X sections"));
+    const auto built =
+        build({.spacing = 8, .stretch = 0, .minimumHeight = 240, .maximumHeight = 480},
+              QStringLiteral("X sections"));
     EXPECT_EQ(built->card->objectName(), "x-card");
     EXPECT_EQ(built->card->parentWidget(), built->window.get());
     EXPECT_EQ(child<QWidget>(*built, "x-tabs")->accessibleName(), "X sections");
@@ -116,8 +116,8 @@ TEST(TabbedCard, NamesAndMarksTheStripTheTabsAndThePanelsInDocumentOrder) {
     EXPECT_FALSE(built->own->property("panel-content").isValid());
 
     // Tab goes from the tabs to each panel's control in turn.
-    const QStringList wanted{"x-tab-one", "x-tab-two", "x-tab-three", "field-one", "field-two",
-                             "field-three"};
+    const QStringList wanted{"x-tab-one", "x-tab-two", "x-tab-three",
+                             "field-one", "field-two", "field-three"};
     QStringList order;
     for (QWidget* w = built->window->nextInFocusChain(); w != built->window.get();
          w = w->nextInFocusChain()) {
