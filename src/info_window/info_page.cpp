@@ -7,6 +7,7 @@
 #include "ui_common/return_to_main_window.h"
 #include "ui_common/style_sheet.h"
 #include "ui_common/tab_controller.h"
+#include "ui_common/tabbed_card.h"
 #include "ui_common/widget_kit.h"
 
 #include <QDir>
@@ -110,73 +111,37 @@ QWidget* InfoPage::buildHeader() {
     return header;
 }
 
-QWidget* InfoPage::buildPanel(const Section& section, QWidget* parent, QVBoxLayout** content) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(idFor("legal-panel-", section));
-    scroll->setProperty("legalPanel", QString::fromLatin1(section.key));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    auto* inner = new QWidget;
-    inner->setProperty("panel-content", true);
-    auto* layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(4, 4, 12, 12);
-    layout->setSpacing(10);
-    QLabel* heading = ui::makeLabel(inner, nullptr, QString::fromUtf8(section.heading));
-    heading->setObjectName(idFor("legal-heading-", section));
-    heading->setProperty("legal-heading", true);
-    ui::markHeading(heading);
-    layout->addWidget(heading);
-    scroll->setWidget(inner);
-    *content = layout;
-    return scroll;
-}
-
 QWidget* InfoPage::buildCard() {
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("legal-card"));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
-
-    auto* strip = new QWidget(card);
-    strip->setObjectName(QStringLiteral("legal-tabs-nav"));
-    strip->setAccessibleName(QStringLiteral("Legal sections"));
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->setSpacing(6);
-    std::vector<QPushButton*> buttons;
+    ui::TabbedCard card(this, {.cardId = QStringLiteral("legal-card"),
+                               .stripId = QStringLiteral("legal-tabs-nav"),
+                               .stripName = QStringLiteral("Legal sections"),
+                               .buttonKey = "legalTab",
+                               .panelKey = "legalPanel"});
     for (const Section& section : kSections) {
-        QPushButton* button = ui::makeButton(strip, nullptr, QString::fromUtf8(section.caption));
-        button->setObjectName(idFor("legal-tab-", section));
-        button->setProperty("legalTab", QString::fromLatin1(section.key));
-        stripLayout->addWidget(button);
-        buttons.push_back(button);
+        card.addTab(QString::fromLatin1(section.key), QString::fromUtf8(section.caption),
+                    idFor("legal-tab-", section));
     }
-    stripLayout->addStretch(1);
-    layout->addWidget(strip);
 
     using Filler = void (InfoPage::*)(QVBoxLayout*);
     constexpr std::array<Filler, kSections.size()> fillers = {
         &InfoPage::fillAbout, &InfoPage::fillPrivacy, &InfoPage::fillData, &InfoPage::fillTerms,
         &InfoPage::fillContact};
     for (std::size_t i = 0; i < kSections.size(); ++i) {
-        QVBoxLayout* content = nullptr;
-        QWidget* panel = buildPanel(kSections[i], card, &content);
+        const Section& section = kSections[i];
+        QVBoxLayout* content =
+            card.addPanel(QString::fromLatin1(section.key), idFor("legal-panel-", section));
+        QWidget* inner = content->parentWidget();
+        QLabel* heading = ui::makeLabel(inner, nullptr, QString::fromUtf8(section.heading));
+        heading->setObjectName(idFor("legal-heading-", section));
+        heading->setProperty("legal-heading", true);
+        ui::markHeading(heading);
+        content->addWidget(heading);
         (this->*fillers[i])(content);
         content->addStretch(1);
-        layout->addWidget(panel, 1);
     }
 
-    m_tabs = std::make_unique<ui::TabController>(
-        ui::TabController::create(card, "legalTab", "legalPanel"));
-    for (QPushButton* button : buttons) {
-        connect(button, &QPushButton::clicked, this, [this, button]() {
-            if (const auto key = m_tabs->getTabFromButton(button)) showSection(*key);
-        });
-    }
-    return card;
+    m_tabs = card.finish(this, [this](const QString& key) { showSection(key); });
+    return card.card();
 }
 
 QWidget* InfoPage::buildFooter() {

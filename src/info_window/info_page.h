@@ -60,8 +60,6 @@ private:
     QWidget* buildHeader();
     QWidget* buildCard();
     QWidget* buildFooter();
-    // A scrollable panel with the section's heading; `content` receives its column.
-    QWidget* buildPanel(const Section& section, QWidget* parent, QVBoxLayout** content);
     void fillAbout(QVBoxLayout* content);
     void fillPrivacy(QVBoxLayout* content);
     void fillData(QVBoxLayout* content);

@@ -1,6 +1,6 @@
-// The Account tab: the newsletter sign-up.
+#include "settings_window/account_tab.h"
+
 #include "settings_window/newsletter_signup.h"
-#include "settings_window/settings_page.h"
 #include "settings_window/settings_widgets.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/widget_kit.h"
@@ -13,8 +13,10 @@
 
 namespace quorvel::settings_window {
 
-void SettingsPage::buildAccountTab(QVBoxLayout* content) {
-    QWidget* host = content->parentWidget();
+AccountTab::AccountTab(std::unique_ptr<NewsletterSignup> newsletter, QWidget* parent)
+    : QWidget(parent), m_newsletter(std::move(newsletter)) {
+    QVBoxLayout* content = tabColumn(this);
+    QWidget* host = this;
     auto* section = new QFrame(host);
     section->setObjectName(QStringLiteral("newsletter-signup"));
     auto* layout = new QVBoxLayout(section);
@@ -52,12 +54,15 @@ void SettingsPage::buildAccountTab(QVBoxLayout* content) {
     formLayout->addWidget(m_newsletterStatus);
     layout->addWidget(form);
     content->addWidget(section);
+    content->addStretch(1);
 
-    connect(m_subscribe, &QPushButton::clicked, this, &SettingsPage::submitNewsletter);
-    connect(m_email, &QLineEdit::returnPressed, this, &SettingsPage::submitNewsletter);
+    connect(m_subscribe, &QPushButton::clicked, this, &AccountTab::submitNewsletter);
+    connect(m_email, &QLineEdit::returnPressed, this, &AccountTab::submitNewsletter);
 }
 
-void SettingsPage::submitNewsletter() {
+AccountTab::~AccountTab() = default;
+
+void AccountTab::submitNewsletter() {
     if (!m_newsletter || m_newsletter->isBusy()) return;
     m_newsletter->submit(m_email->text(), [this](const NewsletterStatus& status) {
         ui::setAnnouncedText(m_newsletterStatus, status.text);

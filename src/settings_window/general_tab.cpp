@@ -1,6 +1,6 @@
-// The General tab: session lengths, the smart coach, the reminder schedule, the early break,
-// strict mode, motivation, the bypass counter and the quick setup replay.
-#include "settings_window/settings_page.h"
+#include "settings_window/general_tab.h"
+
+#include "settings_window/app_update_panel.h"
 #include "settings_window/settings_rules.h"
 #include "settings_window/settings_widgets.h"
 #include "ui_common/class_flag.h"
@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace quorvel::settings_window {
 
@@ -20,16 +21,11 @@ QCheckBox* makeCheck(const char* id, const QString& caption) {
     box->setObjectName(QString::fromLatin1(id));
     return box;
 }
-QLabel* sectionHeading(QWidget* parent, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setProperty("section-heading", true);
-    ui::markHeading(label);
-    return label;
-}
 }  // namespace
 
-void SettingsPage::buildGeneralTab(QVBoxLayout* content) {
-    QWidget* host = content->parentWidget();
+GeneralTab::GeneralTab(UpdateChecker::Services updates, QWidget* parent) : QWidget(parent) {
+    QVBoxLayout* content = tabColumn(this);
+    QWidget* host = this;
     content->addWidget(sectionHeading(host, QStringLiteral("Sessions")));
 
     m_sittingInterval = new NumberField("sitting-interval-input", 30, 120);
@@ -113,44 +109,101 @@ void SettingsPage::buildGeneralTab(QVBoxLayout* content) {
     content->addWidget(m_replayOnboarding, 0, Qt::AlignLeft);
     content->addWidget(makeNote(host, "replay-onboarding-note",
                                 QStringLiteral("Reopen the first-run 2-minute setup any time.")));
-    buildUpdatePanel(content);
+    m_updates = new AppUpdatePanel(std::move(updates), host);
+    content->addWidget(m_updates);
+    content->addStretch(1);
 
     // Changes.
     connect(m_sittingInterval, &NumberField::committed, this, [this]() {
-        runReminderRules();
+        emit reminderInputsEdited();
         runEarlyBreakRules();
-        applyControls();
+        reportChange();
     });
-    connect(m_breakLength, &NumberField::committed, this, &SettingsPage::applyControls);
+    connect(m_breakLength, &NumberField::committed, this, &GeneralTab::reportChange);
     connect(m_personalizationEnabled, &QCheckBox::toggled, this, [this]() {
         if (m_rendering) return;
         runPersonalizationRules();
-        applyControls();
+        reportChange();
     });
     connect(m_personalizationMode, &QComboBox::activated, this, [this]() {
         runPersonalizationRules();
-        applyControls();
+        reportChange();
     });
     connect(m_manualBreakEnabled, &QCheckBox::toggled, this, [this]() {
         if (m_rendering) return;
         runEarlyBreakRules();
-        applyControls();
+        reportChange();
     });
     connect(m_manualBreakThreshold, &NumberField::committed, this, [this]() {
         runEarlyBreakRules();
-        applyControls();
+        reportChange();
     });
     for (QCheckBox* box : {m_strictMode, m_motivation}) {
-        connect(box, &QCheckBox::toggled, this, &SettingsPage::applyControls);
+        connect(box, &QCheckBox::toggled, this, &GeneralTab::reportChange);
     }
-    connect(m_resetBypass, &QPushButton::clicked, m_controller,
-            &SettingsController::resetBypassCounter);
-    connect(m_replayOnboarding, &QPushButton::clicked, m_controller,
-            &SettingsController::replayQuickSetup);
+    connect(m_updates, &AppUpdatePanel::changed, this, &GeneralTab::reportChange);
+    connect(m_resetBypass, &QPushButton::clicked, this, &GeneralTab::resetBypassRequested);
+    connect(m_replayOnboarding, &QPushButton::clicked, this,
+            &GeneralTab::replayQuickSetupRequested);
 }
 
-void SettingsPage::buildScheduleFields(QVBoxLayout* content) {
-    QWidget* host = content->parentWidget();
+void GeneralTab::render(const model::Preferences& p) {
+    m_rendering = true;
+    m_sittingInterval->showValue(p.sittingIntervalMinutes);
+    m_breakLength->showValue(p.breakLengthMinutes);
+    m_personalizationEnabled->setChecked(p.smartBreakPersonalizationEnabled);
+    m_personalizationMode->setCurrentIndex(std::max(
+        0, m_personalizationMode->findData(QString::fromStdString(p.smartBreakPersonalizationMode))));
+    m_reminderEnabled->setChecked(p.breakReminderEnabled);
+    m_reminderLead->showValue(p.breakReminderLeadMinutes);
+    m_reminderCount->showValue(p.breakReminderCount);
+    for (std::size_t i = 0; i < m_extraLeads.size(); ++i) {
+        m_extraLeads[i]->showValue(i < p.breakReminderExtraLeadMinutes.size()
+                                       ? p.breakReminderExtraLeadMinutes[i]
+                                       : 1);
+    }
+    m_manualBreakEnabled->setChecked(p.manualBreakStartEnabled);
+    m_manualBreakThreshold->showValue(p.manualBreakStartThresholdMinutes);
+    m_strictMode->setChecked(p.strictMode);
+    m_motivation->setChecked(p.breakMotivationEnabled);
+    runEarlyBreakRules();
+    runPersonalizationRules();
+    m_updates->render(p);
+    m_rendering = false;
+}
+
+model::Json GeneralTab::collect() const {
+    const auto number = [](const NumberField* field) {
+        const double value = field->number();
+        return std::isnan(value) ? 0.0 : value;
+    };
+    model::Json change = {
+        {"sittingIntervalMinutes", number(m_sittingInterval)},
+        {"breakLengthMinutes", number(m_breakLength)},
+        {"smartBreakPersonalizationEnabled", m_personalizationEnabled->isChecked()},
+        {"smartBreakPersonalizationMode",
+         personalizationMode(m_personalizationMode->currentData().toString())},
+        {"breakReminderEnabled", m_reminderEnabled->isChecked()},
+        {"manualBreakStartEnabled", m_manualBreakEnabled->isChecked()},
+        {"manualBreakStartThresholdMinutes", number(m_manualBreakThreshold)},
+        {"strictMode", m_strictMode->isChecked()},
+        {"breakMotivationEnabled", m_motivation->isChecked()},
+    };
+    change.update(m_updates->collect());
+    return change;
+}
+
+void GeneralTab::reportChange() {
+    if (!m_rendering) emit changed(collect());
+}
+
+void GeneralTab::showBypassAttempts(std::int64_t count) {
+    ui::setTextIfChanged(m_bypassNote, bypassAttemptsNote(count));
+    m_resetBypass->setEnabled(count > 0);
+}
+
+void GeneralTab::buildScheduleFields(QVBoxLayout* content) {
+    QWidget* host = this;
     m_reminderEnabled =
         makeCheck("break-reminder-enabled-input", QStringLiteral("Upcoming break reminder"));
     content->addWidget(checkRow(
@@ -190,8 +243,8 @@ void SettingsPage::buildScheduleFields(QVBoxLayout* content) {
 
     const auto scheduleChanged = [this]() {
         if (m_rendering) return;
-        runReminderRules();
-        applyControls();
+        emit reminderInputsEdited();
+        reportChange();
     };
     connect(m_reminderEnabled, &QCheckBox::toggled, this, scheduleChanged);
     for (NumberField* field : {m_reminderLead, m_reminderCount}) {
@@ -202,7 +255,7 @@ void SettingsPage::buildScheduleFields(QVBoxLayout* content) {
     }
 }
 
-void SettingsPage::runReminderRules() {
+ReminderFields GeneralTab::reminderFields() const {
     ReminderFields fields;
     fields.sittingInterval = m_sittingInterval->text();
     fields.reminderEnabled = m_reminderEnabled->isChecked();
@@ -211,12 +264,10 @@ void SettingsPage::runReminderRules() {
     for (std::size_t i = 0; i < m_extraLeads.size(); ++i) {
         fields.extraLeads[i] = m_extraLeads[i]->text();
     }
-    fields.customSoundSelected = m_sound->currentData().toString() == QLatin1String("custom");
-    fields.customSoundHeld = !m_customSoundDataUrl.isEmpty();
-    const ReminderEditorResult result =
-        m_schedule.runReminderRules(fields, m_services.clock.nowMs());
-    m_lastSchedule = result.schedule;
+    return fields;
+}
 
+void GeneralTab::showReminderRules(const ReminderEditorResult& result) {
     const auto rewrite = [](NumberField* field, const NumberFieldRewrite& r) {
         field->setEnabled(r.enabled);
         if (!r.rewrite) return;
@@ -231,20 +282,9 @@ void SettingsPage::runReminderRules() {
     }
     ui::setAnnouncedText(m_scheduleStatus, result.note);
     ui::setClassFlag(m_scheduleStatus, "is-error", result.noteIsError);
-
-    for (QWidget* control : std::initializer_list<QWidget*>{m_sound, m_customSoundFile,
-                                                            m_volumeRange, m_volume}) {
-        control->setEnabled(result.soundControlsEnabled);
-    }
-    m_clearCustomSound->setEnabled(result.removeCustomSoundEnabled);
-    if (result.customSoundStatus) {
-        ui::setAnnouncedText(m_customSoundStatus, *result.customSoundStatus);
-    } else {
-        refreshCustomSoundNote();
-    }
 }
 
-void SettingsPage::runEarlyBreakRules() {
+void GeneralTab::runEarlyBreakRules() {
     const EarlyBreakRules rules =
         earlyBreakRules(m_sittingInterval->number(), m_manualBreakThreshold->number(),
                         m_manualBreakEnabled->isChecked());
@@ -254,7 +294,7 @@ void SettingsPage::runEarlyBreakRules() {
     ui::setTextIfChanged(m_manualBreakStatus, rules.note);
 }
 
-void SettingsPage::runPersonalizationRules() {
+void GeneralTab::runPersonalizationRules() {
     const bool enabled = m_personalizationEnabled->isChecked();
     m_personalizationMode->setEnabled(enabled);
     ui::setTextIfChanged(

@@ -1,5 +1,5 @@
-// The Layout & Color tab: the dark theme and the two timer colours.
-#include "settings_window/settings_page.h"
+#include "settings_window/layout_tab.h"
+
 #include "settings_window/settings_rules.h"
 #include "settings_window/settings_widgets.h"
 #include "ui_common/widget_kit.h"
@@ -39,8 +39,10 @@ QFrame* colorCard(QWidget* parent, const char* id, const QString& title, const Q
 }
 }  // namespace
 
-void SettingsPage::buildLayoutTab(QVBoxLayout* content) {
-    QWidget* host = content->parentWidget();
+LayoutTab::LayoutTab(host::Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent), m_scheduler(scheduler) {
+    QVBoxLayout* content = tabColumn(this);
+    QWidget* host = this;
     m_darkTheme = new QCheckBox(QStringLiteral("Dark theme"));
     m_darkTheme->setObjectName(QStringLiteral("theme-dark-input"));
     content->addWidget(checkRow(
@@ -49,10 +51,7 @@ void SettingsPage::buildLayoutTab(QVBoxLayout* content) {
                        QStringLiteral("Uses darker colors for the interface in all app "
                                       "windows."))));
 
-    auto* heading = new QLabel(QStringLiteral("Timer colors"), host);
-    heading->setProperty("section-heading", true);
-    ui::markHeading(heading);
-    content->addWidget(heading);
+    content->addWidget(sectionHeading(host, QStringLiteral("Timer colors")));
     content->addWidget(makeNote(host, "timer-colors-note",
                                 QStringLiteral("Choose separate timer colors for the standard home "
                                                "view and compact transparent view.")));
@@ -91,31 +90,32 @@ void SettingsPage::buildLayoutTab(QVBoxLayout* content) {
     }
     m_colorStatus = makeNote(host, "layout-color-status");
     content->addWidget(m_colorStatus);
+    content->addStretch(1);
 
     connect(m_darkTheme, &QCheckBox::toggled, this, [this](bool dark) {
         if (m_rendering) return;
         m_timerColor->showColor(adjustColorToTheme(m_timerColor->colorName(), dark));
         m_compactColor->showColor(adjustColorToTheme(m_compactColor->colorName(), dark));
         refreshHexLabels();
-        applyControls();
+        reportChange();
     });
     for (ColorSwatch* swatch : {m_timerColor, m_compactColor}) {
         connect(swatch, &ColorSwatch::picked, this, [this]() {
             refreshHexLabels();
-            applyControls();
+            reportChange();
         });
     }
     connect(m_useHomeColor, &QPushButton::clicked, this, [this]() {
         m_compactColor->showColor(m_timerColor->colorName());
         refreshHexLabels();
         setColorStatus(QStringLiteral("Compact timer now matches Home timer color."));
-        applyControls();
+        reportChange();
     });
     connect(m_useCompactColor, &QPushButton::clicked, this, [this]() {
         m_timerColor->showColor(m_compactColor->colorName());
         refreshHexLabels();
         setColorStatus(QStringLiteral("Home timer now matches Compact timer color."));
-        applyControls();
+        reportChange();
     });
     connect(m_resetColors, &QPushButton::clicked, this, [this]() {
         const QString ink = themeDefaultTimerColor(m_darkTheme->isChecked());
@@ -123,7 +123,52 @@ void SettingsPage::buildLayoutTab(QVBoxLayout* content) {
         m_compactColor->showColor(ink);
         refreshHexLabels();
         setColorStatus(QStringLiteral("Timer colors reset to the current theme defaults."));
-        applyControls();
+        reportChange();
+    });
+}
+
+LayoutTab::~LayoutTab() {
+    if (m_colorStatusTimer) m_scheduler.cancel(m_colorStatusTimer);
+}
+
+void LayoutTab::render(const model::Preferences& p) {
+    const bool dark = model::isDarkTheme(p.appTheme);
+    m_rendering = true;
+    m_darkTheme->setChecked(dark);
+    m_timerColor->showColor(adjustColorToTheme(QString::fromStdString(p.timerTextColor), dark));
+    m_compactColor->showColor(
+        adjustColorToTheme(QString::fromStdString(p.compactTimerTextColor), dark));
+    refreshHexLabels();
+    m_rendering = false;
+}
+
+model::Json LayoutTab::collect() const {
+    return {
+        {"appTheme", m_darkTheme->isChecked() ? "dark" : "light"},
+        {"timerTextColor", m_timerColor->colorName().toStdString()},
+        {"compactTimerTextColor", m_compactColor->colorName().toStdString()},
+    };
+}
+
+void LayoutTab::reportChange() {
+    if (!m_rendering) emit changed(collect());
+}
+
+void LayoutTab::refreshHexLabels() {
+    for (auto [swatch, label] : {std::pair{m_timerColor, m_timerHex},
+                                 std::pair{m_compactColor, m_compactHex}}) {
+        const QString text = hexLabel(swatch->colorName());
+        ui::setTextIfChanged(label, text);
+        label->setProperty("swatch-color", swatch->colorName());
+    }
+}
+
+void LayoutTab::setColorStatus(const QString& text) {
+    ui::setAnnouncedText(m_colorStatus, text);
+    if (m_colorStatusTimer) m_scheduler.cancel(m_colorStatusTimer);
+    m_colorStatusTimer = m_scheduler.singleShot(kColorStatusMs, [this]() {
+        m_colorStatusTimer = 0;
+        m_colorStatus->clear();
     });
 }
 

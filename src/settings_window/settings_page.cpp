@@ -1,30 +1,26 @@
 #include "settings_window/settings_page.h"
 
 #include "model/preferences.h"
+#include "settings_window/account_tab.h"
+#include "settings_window/app_update_panel.h"
+#include "settings_window/general_tab.h"
 #include "settings_window/newsletter_signup.h"
-#include "settings_window/settings_rules.h"
 #include "settings_window/settings_widgets.h"
-#include "settings_window/update_checker.h"
+#include "settings_window/sound_tab.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/close_on_escape.h"
 #include "ui_common/return_to_main_window.h"
 #include "ui_common/style_sheet.h"
-#include "ui_common/tab_controller.h"
+#include "ui_common/tabbed_card.h"
 #include "ui_common/widget_kit.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSlider>
 #include <QUrlQuery>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace quorvel::settings_window {
 
@@ -51,12 +47,6 @@ SettingsPage::SettingsPage(SettingsServices services, const host::WindowSpec& de
     setStyleSheet(ui::loadStyleSheet(QStringLiteral(":/styles/settings.qss")));
     m_controller = new SettingsController(m_services.bridge, m_services.bus, m_services.clock,
                                           m_services.scheduler, this);
-    if (m_services.http) {
-        m_newsletter =
-            std::make_unique<NewsletterSignup>(*m_services.http, m_services.newsletterBaseUrl);
-    }
-
-    startVoiceGuide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -75,7 +65,7 @@ SettingsPage::SettingsPage(SettingsServices services, const host::WindowSpec& de
     connect(m_controller, &SettingsController::themeApplied, this, &SettingsPage::applyTheme);
     connect(m_controller, &SettingsController::statusChanged, this, &SettingsPage::renderStatus);
     connect(m_controller, &SettingsController::bypassAttemptsChanged, this,
-            &SettingsPage::renderBypassCounter);
+            [this]() { m_general->showBypassAttempts(m_controller->bypassAttempts()); });
     ui::returnToMainWindow({.button = m_back,
                             .windows = m_services.windows,
                             .thisLabel = def.label,
@@ -90,20 +80,16 @@ SettingsPage::SettingsPage(SettingsServices services, const host::WindowSpec& de
     m_controller->start([this](bool loaded) {
         // Without the document's place the window keeps its defaults and goes no further.
         if (!loaded) return;
-        m_updates->writeInitialStatus();
+        m_general->updates().checker().writeInitialStatus();
         // The voice rules need the pack's state: the start waits for it.
-        requestPackStatus([this]() {
+        m_sound->voice().requestPackStatus([this]() {
             m_controller->setStatus(QString());
-            m_updates->startAutomaticCheckIfDue();
+            m_general->updates().checker().startAutomaticCheckIfDue();
         });
     });
 }
 
-SettingsPage::~SettingsPage() {
-    if (m_colorStatusTimer) m_services.scheduler.cancel(m_colorStatusTimer);
-    if (m_stopWatchingVoices) m_stopWatchingVoices();
-    if (m_voice) m_voice->stopVoiceGuidance();
-}
+SettingsPage::~SettingsPage() = default;
 
 QWidget* SettingsPage::buildHeader() {
     auto* header = new QWidget(this);
@@ -122,73 +108,76 @@ QWidget* SettingsPage::buildHeader() {
     return header;
 }
 
-QWidget* SettingsPage::panel(const char* key, const char* id, QVBoxLayout** content) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QString::fromLatin1(id));
-    scroll->setProperty("settingsPanel", QString::fromLatin1(key));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+QWidget* SettingsPage::buildTabs() {
     // Every panel has the same height, so switching tabs never changes the card's height: 480 px
     // when the window has room, less on a short window so the footer stays in view.
-    scroll->setMaximumHeight(kPanelHeight);
-    scroll->setMinimumHeight(kMinimumPanelHeight);
-    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    auto* inner = new QWidget;
-    inner->setProperty("panel-content", true);
-    auto* layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(4, 4, 12, 12);
-    layout->setSpacing(8);
-    scroll->setWidget(inner);
-    *content = layout;
-    return scroll;
-}
-
-QWidget* SettingsPage::buildTabs() {
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("settings-card"));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
-
-    auto* strip = new QWidget(card);
-    strip->setObjectName(QStringLiteral("settings-tabs"));
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->setSpacing(6);
-    std::vector<QPushButton*> buttons;
+    ui::TabbedCard card(this, {.cardId = QStringLiteral("settings-card"),
+                               .stripId = QStringLiteral("settings-tabs"),
+                               .buttonKey = "settingsTab",
+                               .panelKey = "settingsPanel",
+                               .look = {.stretch = 0,
+                                        .minimumHeight = kMinimumPanelHeight,
+                                        .maximumHeight = kPanelHeight}});
     for (const TabDef& tab : kTabs) {
-        // A button reads "&" as the mark of its shortcut letter; the caption's own is doubled.
-        QPushButton* button = ui::makeButton(
-            strip, tab.buttonId,
-            QString::fromUtf8(tab.caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        button->setAccessibleName(QString::fromUtf8(tab.caption));
-        button->setProperty("settingsTab", QString::fromLatin1(tab.key));
-        stripLayout->addWidget(button);
-        buttons.push_back(button);
+        card.addTab(QString::fromLatin1(tab.key), QString::fromUtf8(tab.caption),
+                    QString::fromLatin1(tab.buttonId));
     }
-    stripLayout->addStretch(1);
-    layout->addWidget(strip);
+    // Each tab is its panel's content as it is; they are made in the order of the strip, so Tab
+    // goes through them in that order.
+    const auto panel = [&card](const TabDef& tab, QWidget* content) {
+        card.addPanel(QString::fromLatin1(tab.key), QString::fromLatin1(tab.panelId), content);
+    };
 
-    const std::array<void (SettingsPage::*)(QVBoxLayout*), 4> builders = {
-        &SettingsPage::buildGeneralTab, &SettingsPage::buildSoundTab,
-        &SettingsPage::buildLayoutTab, &SettingsPage::buildAccountTab};
-    for (std::size_t i = 0; i < builders.size(); ++i) {
-        QVBoxLayout* content = nullptr;
-        QWidget* scroll = panel(kTabs[i].key, kTabs[i].panelId, &content);
-        scroll->setParent(card);
-        (this->*builders[i])(content);
-        content->addStretch(1);
-        layout->addWidget(scroll);
+    UpdateChecker::Services updates;
+    updates.http = m_services.http;
+    updates.scheduler = &m_services.scheduler;
+    updates.clock = &m_services.clock;
+    updates.opener = m_services.opener;
+    updates.runningVersion = m_services.runningVersion;
+    updates.vendorBaseUrl = m_services.vendorBaseUrl;
+    updates.preferences = [this]() { return m_controller->preferences(); };
+    updates.saveSilently = [this](const model::Preferences& preferences) {
+        m_controller->saveSilently(preferences);
+    };
+    m_general = new GeneralTab(std::move(updates));
+    panel(kTabs[0], m_general);
+
+    VoicePanel::Services voice{.bridge = m_services.bridge,
+                               .opener = m_services.opener,
+                               .vendorBaseUrl = m_services.vendorBaseUrl,
+                               .speech = m_services.speech,
+                               .makeClipPlayer = m_services.makeClipPlayer,
+                               .saved = [this]() { return m_controller->preferences(); },
+                               .current = [this]() { return currentPreferences(); }};
+    m_sound = new SoundTab(m_services.scheduler, std::move(voice));
+    panel(kTabs[1], m_sound);
+
+    m_layout = new LayoutTab(m_services.scheduler);
+    panel(kTabs[2], m_layout);
+
+    std::unique_ptr<NewsletterSignup> newsletter;
+    if (m_services.http) {
+        newsletter =
+            std::make_unique<NewsletterSignup>(*m_services.http, m_services.newsletterBaseUrl);
     }
-    m_tabs = std::make_unique<ui::TabController>(
-        ui::TabController::create(card, "settingsTab", "settingsPanel"));
-    for (QPushButton* button : buttons) {
-        connect(button, &QPushButton::clicked, this, [this, button]() {
-            if (const auto key = m_tabs->getTabFromButton(button)) showTab(*key);
-        });
-    }
-    return card;
+    m_account = new AccountTab(std::move(newsletter));
+    panel(kTabs[3], m_account);
+
+    m_tabs = card.finish(this, [this](const QString& key) { showTab(key); });
+
+    // Every change is saved with the controls of every tab, as the window holds them.
+    connect(m_general, &GeneralTab::changed, this, &SettingsPage::applyControls);
+    connect(m_sound, &SoundTab::changed, this, &SettingsPage::applyControls);
+    connect(m_layout, &LayoutTab::changed, this, &SettingsPage::applyControls);
+    connect(m_general, &GeneralTab::reminderInputsEdited, this, &SettingsPage::runReminderRules);
+    connect(m_sound, &SoundTab::reminderInputsEdited, this, &SettingsPage::runReminderRules);
+    connect(m_sound, &SoundTab::previewRequested, m_controller,
+            &SettingsController::previewReminderSound);
+    connect(m_general, &GeneralTab::resetBypassRequested, m_controller,
+            &SettingsController::resetBypassCounter);
+    connect(m_general, &GeneralTab::replayQuickSetupRequested, m_controller,
+            &SettingsController::replayQuickSetup);
+    return card.card();
 }
 
 QWidget* SettingsPage::buildFooter() {
@@ -242,56 +231,21 @@ void SettingsPage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(m_dark ? QStringLiteral("#0f172a") : QStringLiteral("#f4f7fb")));
 }
 
+void SettingsPage::importCustomSound(const QString& path) {
+    m_sound->importCustomSound(path);
+}
+
 // ---- render ---------------------------------------------------------------------------------
 
 void SettingsPage::render() {
     const model::Preferences& p = m_controller->preferences();
-    const bool dark = model::isDarkTheme(p.appTheme);
     m_rendering = true;
-
-    m_sittingInterval->showValue(p.sittingIntervalMinutes);
-    m_breakLength->showValue(p.breakLengthMinutes);
-    m_personalizationEnabled->setChecked(p.smartBreakPersonalizationEnabled);
-    m_personalizationMode->setCurrentIndex(std::max(
-        0, m_personalizationMode->findData(QString::fromStdString(p.smartBreakPersonalizationMode))));
-    m_reminderEnabled->setChecked(p.breakReminderEnabled);
-    m_reminderLead->showValue(p.breakReminderLeadMinutes);
-    m_reminderCount->showValue(p.breakReminderCount);
-    for (std::size_t i = 0; i < m_extraLeads.size(); ++i) {
-        m_extraLeads[i]->showValue(i < p.breakReminderExtraLeadMinutes.size()
-                                       ? p.breakReminderExtraLeadMinutes[i]
-                                       : 1);
-    }
-    m_manualBreakEnabled->setChecked(p.manualBreakStartEnabled);
-    m_manualBreakThreshold->showValue(p.manualBreakStartThresholdMinutes);
-    m_strictMode->setChecked(p.strictMode);
-    m_motivation->setChecked(p.breakMotivationEnabled);
-    m_updateAutoCheck->setChecked(p.updateAutoCheckEnabled);
-
-    m_sound->setCurrentIndex(
-        std::max(0, m_sound->findData(QString::fromStdString(p.breakReminderSound))));
-    m_customSoundDataUrl = QString::fromStdString(p.breakReminderCustomSoundDataUrl);
-    m_customSoundFileName = QString::fromStdString(p.breakReminderCustomSoundFileName);
-    const int volume = std::clamp(p.breakReminderVolumePercent, 0, 100);
-    m_volumeRange->setValue(volume);
-    m_volume->showValue(volume);
-
-    m_darkTheme->setChecked(dark);
-    m_timerColor->showColor(adjustColorToTheme(QString::fromStdString(p.timerTextColor), dark));
-    m_compactColor->showColor(
-        adjustColorToTheme(QString::fromStdString(p.compactTimerTextColor), dark));
-    refreshHexLabels();
-    applyTheme(dark);
-
-    renderVoicePanel(p);
+    m_general->render(p);
+    m_sound->render(p);
+    m_layout->render(p);
+    applyTheme(model::isDarkTheme(p.appTheme));
     runReminderRules();
-    if (!m_pendingCustomNote.isEmpty()) {
-        ui::setAnnouncedText(m_customSoundStatus, m_pendingCustomNote);
-        m_pendingCustomNote.clear();
-    }
-    runEarlyBreakRules();
-    runPersonalizationRules();
-    m_updates->runPanelRules();
+    m_sound->showPendingNote();
     m_rendering = false;
 }
 
@@ -302,75 +256,33 @@ void SettingsPage::renderStatus() {
     ui::setClassFlag(m_status, "is-error", status.tone == SettingsStatus::Tone::Error);
 }
 
-void SettingsPage::renderBypassCounter() {
-    const auto count = m_controller->bypassAttempts();
-    ui::setTextIfChanged(m_bypassNote, bypassAttemptsNote(count));
-    m_resetBypass->setEnabled(count > 0);
-}
-
-void SettingsPage::refreshHexLabels() {
-    for (auto [swatch, label] : {std::pair{m_timerColor, m_timerHex},
-                                 std::pair{m_compactColor, m_compactHex}}) {
-        const QString text = hexLabel(swatch->colorName());
-        ui::setTextIfChanged(label, text);
-        label->setProperty("swatch-color", swatch->colorName());
-    }
+void SettingsPage::runReminderRules() {
+    ReminderFields fields = m_general->reminderFields();
+    m_sound->addReminderFields(fields);
+    const ReminderEditorResult result =
+        m_schedule.runReminderRules(fields, m_services.clock.nowMs());
+    m_lastSchedule = result.schedule;
+    m_general->showReminderRules(result);
+    m_sound->showReminderRules(result);
 }
 
 // ---- apply ----------------------------------------------------------------------------------
 
-model::Json SettingsPage::collect() {
-    const auto number = [](const NumberField* field) {
-        const double value = field->number();
-        return std::isnan(value) ? 0.0 : value;
-    };
-    model::Json change = {
-        {"sittingIntervalMinutes", number(m_sittingInterval)},
-        {"breakLengthMinutes", number(m_breakLength)},
-        {"smartBreakPersonalizationEnabled", m_personalizationEnabled->isChecked()},
-        {"smartBreakPersonalizationMode",
-         personalizationMode(m_personalizationMode->currentData().toString())},
-        {"breakReminderEnabled", m_reminderEnabled->isChecked()},
-        {"manualBreakStartEnabled", m_manualBreakEnabled->isChecked()},
-        {"manualBreakStartThresholdMinutes", number(m_manualBreakThreshold)},
-        {"strictMode", m_strictMode->isChecked()},
-        {"breakMotivationEnabled", m_motivation->isChecked()},
-        {"updateAutoCheckEnabled", m_updateAutoCheck->isChecked()},
-        {"breakReminderSound", m_sound->currentData().toString().toStdString()},
-        {"breakReminderVolumePercent", number(m_volume)},
-        {"breakReminderCustomSoundDataUrl", m_customSoundDataUrl.trimmed().toStdString()},
-        {"breakReminderCustomSoundFileName",
-         m_customSoundFileName.trimmed().left(160).toStdString()},
-        {"voiceGuidanceEnabled", m_voiceEnabled->isChecked()},
-        {"voiceGuidanceEngine", chosenEngine()},
-        {"voiceGuidanceOfflineVoicePack",
-         offlineVoicePack(m_voicePack->currentData().toString().toStdString())},
-        {"voiceGuidanceAutoReadBreakIntro", m_voiceAutoRead->isChecked()},
-        {"voiceGuidancePreferredVoiceUri",
-         m_voiceChoiceBox->currentData().toString().trimmed().toStdString()},
-        {"voiceGuidancePreferredGender", chosenStyle()},
-        {"voiceGuidanceRatePercent", number(m_voiceRate)},
-        {"voiceGuidanceVolumePercent", number(m_voiceVolume)},
-        {"appTheme", m_darkTheme->isChecked() ? "dark" : "light"},
-        {"timerTextColor", m_timerColor->colorName().toStdString()},
-        {"compactTimerTextColor", m_compactColor->colorName().toStdString()},
-    };
+model::Json SettingsPage::collect() const {
+    model::Json change = m_general->collect();
+    change.update(m_sound->collect());
+    change.update(m_layout->collect());
     change.update(ReminderScheduleEditor::toPreferenceChange(m_lastSchedule));
     return change;
+}
+
+model::Preferences SettingsPage::currentPreferences() const {
+    return model::mergePreferences(m_controller->preferences(), collect());
 }
 
 void SettingsPage::applyControls() {
     if (m_rendering) return;
     m_controller->apply(collect());
-}
-
-void SettingsPage::setColorStatus(const QString& text) {
-    ui::setAnnouncedText(m_colorStatus, text);
-    if (m_colorStatusTimer) m_services.scheduler.cancel(m_colorStatusTimer);
-    m_colorStatusTimer = m_services.scheduler.singleShot(kColorStatusMs, [this]() {
-        m_colorStatusTimer = 0;
-        m_colorStatus->clear();
-    });
 }
 
 }  // namespace quorvel::settings_window

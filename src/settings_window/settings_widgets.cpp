@@ -1,5 +1,6 @@
 #include "settings_window/settings_widgets.h"
 
+#include "ui_common/tabbed_card.h"
 #include "ui_common/widget_kit.h"
 
 #include <QAbstractItemView>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -225,6 +227,17 @@ QLabel* makeNote(QWidget* parent, const char* id, const QString& text) {
     note->setWordWrap(true);
     note->setProperty("setting-note", true);
     return note;
+}
+
+QVBoxLayout* tabColumn(QWidget* tab) {
+    return ui::makePanelColumn(tab, 8, true);
+}
+
+QLabel* sectionHeading(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("section-heading", true);
+    ui::markHeading(label);
+    return label;
 }
 
 }  // namespace quorvel::settings_window

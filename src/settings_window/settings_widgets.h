@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 class QBoxLayout;
+class QVBoxLayout;
 class QLabel;
 
 // The settings window's own controls.
@@ -92,5 +93,9 @@ QWidget* settingRow(QWidget* parent, const QString& caption, QWidget* control,
 QWidget* checkRow(QWidget* parent, QWidget* checkBox, HelpMarker* help);
 // A note under a control (word-wrapped, plain text).
 QLabel* makeNote(QWidget* parent, const char* id, const QString& text = {});
+// Lays a tab out as the column of its panel (the tab is the panel's content).
+QVBoxLayout* tabColumn(QWidget* tab);
+// The heading of a group of settings inside a tab.
+QLabel* sectionHeading(QWidget* parent, const QString& text);
 
 }  // namespace quorvel::settings_window

@@ -1,7 +1,6 @@
-// The Sound tab: the reminder sound with the custom sound import, its volume, the preview and
-// the voice guidance group.
+#include "settings_window/sound_tab.h"
+
 #include "settings_window/custom_sound_import.h"
-#include "settings_window/settings_page.h"
 #include "settings_window/settings_widgets.h"
 #include "ui_common/widget_kit.h"
 
@@ -17,12 +16,11 @@
 
 namespace quorvel::settings_window {
 
-void SettingsPage::buildSoundTab(QVBoxLayout* content) {
-    QWidget* host = content->parentWidget();
-    auto* heading = new QLabel(QStringLiteral("Reminder sound"), host);
-    heading->setProperty("section-heading", true);
-    ui::markHeading(heading);
-    content->addWidget(heading);
+SoundTab::SoundTab(host::Scheduler& scheduler, VoicePanel::Services voice, QWidget* parent)
+    : QWidget(parent), m_current(voice.current) {
+    QVBoxLayout* content = tabColumn(this);
+    QWidget* host = this;
+    content->addWidget(sectionHeading(host, QStringLiteral("Reminder sound")));
 
     m_sound = new QComboBox;
     m_sound->setObjectName(QStringLiteral("break-reminder-sound-input"));
@@ -37,6 +35,7 @@ void SettingsPage::buildSoundTab(QVBoxLayout* content) {
         new HelpMarker(QStringLiteral("the tone of the upcoming-break reminder"),
                        QStringLiteral("Chooses the tone used for the upcoming-break reminder."))));
     buildCustomSoundRows(content);
+    m_import = new CustomSoundImport(scheduler, {}, this);
 
     auto* volumeControls = new QWidget;
     auto* volumeLayout = new QHBoxLayout(volumeControls);
@@ -71,7 +70,8 @@ void SettingsPage::buildSoundTab(QVBoxLayout* content) {
     previewLayout->addStretch(1);
     content->addWidget(previewRow);
 
-    buildVoicePanel(content);
+    m_voice = new VoicePanel(std::move(voice), content, host);
+    content->addStretch(1);
 
     // The slider and the number follow each other while either moves; the change is applied when
     // either commits it.
@@ -85,23 +85,78 @@ void SettingsPage::buildSoundTab(QVBoxLayout* content) {
         const QSignalBlocker quiet(m_volumeRange);
         m_volumeRange->setValue(clampVolume(m_volume->number()));
     });
-    connect(m_volumeRange, &QSlider::sliderReleased, this, &SettingsPage::applyControls);
+    connect(m_volumeRange, &QSlider::sliderReleased, this, &SoundTab::reportChange);
     connect(m_volumeRange, &QSlider::actionTriggered, this, [this](int action) {
         // Keyboard and page steps commit at once; a drag commits when released.
         if (action != QAbstractSlider::SliderMove) {
-            QMetaObject::invokeMethod(this, &SettingsPage::applyControls, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &SoundTab::reportChange, Qt::QueuedConnection);
         }
     });
-    connect(m_volume, &NumberField::committed, this, &SettingsPage::applyControls);
+    connect(m_volume, &NumberField::committed, this, &SoundTab::reportChange);
     connect(m_sound, &QComboBox::activated, this, [this]() {
-        runReminderRules();
-        applyControls();
+        emit reminderInputsEdited();
+        reportChange();
     });
-    connect(m_preview, &QPushButton::clicked, this, &SettingsPage::previewSound);
+    connect(m_preview, &QPushButton::clicked, this, &SoundTab::previewSound);
+    connect(m_voice, &VoicePanel::changed, this, &SoundTab::reportChange);
 }
 
-void SettingsPage::buildCustomSoundRows(QVBoxLayout* content) {
-    QWidget* host = content->parentWidget();
+void SoundTab::render(const model::Preferences& p) {
+    m_rendering = true;
+    m_sound->setCurrentIndex(
+        std::max(0, m_sound->findData(QString::fromStdString(p.breakReminderSound))));
+    m_customSoundDataUrl = QString::fromStdString(p.breakReminderCustomSoundDataUrl);
+    m_customSoundFileName = QString::fromStdString(p.breakReminderCustomSoundFileName);
+    const int volume = std::clamp(p.breakReminderVolumePercent, 0, 100);
+    m_volumeRange->setValue(volume);
+    m_volume->showValue(volume);
+    m_voice->render(p);
+    m_rendering = false;
+}
+
+model::Json SoundTab::collect() const {
+    const double volume = m_volume->number();
+    model::Json change = {
+        {"breakReminderSound", m_sound->currentData().toString().toStdString()},
+        {"breakReminderVolumePercent", std::isnan(volume) ? 0.0 : volume},
+        {"breakReminderCustomSoundDataUrl", m_customSoundDataUrl.trimmed().toStdString()},
+        {"breakReminderCustomSoundFileName",
+         m_customSoundFileName.trimmed().left(160).toStdString()},
+    };
+    change.update(m_voice->collect());
+    return change;
+}
+
+void SoundTab::reportChange() {
+    if (!m_rendering) emit changed(collect());
+}
+
+void SoundTab::addReminderFields(ReminderFields& fields) const {
+    fields.customSoundSelected = m_sound->currentData().toString() == QLatin1String("custom");
+    fields.customSoundHeld = !m_customSoundDataUrl.isEmpty();
+}
+
+void SoundTab::showReminderRules(const ReminderEditorResult& result) {
+    for (QWidget* control : std::initializer_list<QWidget*>{m_sound, m_customSoundFile,
+                                                            m_volumeRange, m_volume}) {
+        control->setEnabled(result.soundControlsEnabled);
+    }
+    m_clearCustomSound->setEnabled(result.removeCustomSoundEnabled);
+    if (result.customSoundStatus) {
+        ui::setAnnouncedText(m_customSoundStatus, *result.customSoundStatus);
+    } else {
+        refreshCustomSoundNote();
+    }
+}
+
+void SoundTab::showPendingNote() {
+    if (m_pendingCustomNote.isEmpty()) return;
+    ui::setAnnouncedText(m_customSoundStatus, m_pendingCustomNote);
+    m_pendingCustomNote.clear();
+}
+
+void SoundTab::buildCustomSoundRows(QVBoxLayout* content) {
+    QWidget* host = this;
     auto* controls = new QWidget;
     auto* layout = new QHBoxLayout(controls);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -123,22 +178,21 @@ void SettingsPage::buildCustomSoundRows(QVBoxLayout* content) {
                                    QStringLiteral("No custom reminder sound uploaded."));
     content->addWidget(m_customSoundStatus);
 
-    m_import = new CustomSoundImport(m_services.scheduler, {}, this);
-    connect(m_customSoundFile, &QPushButton::clicked, this, &SettingsPage::chooseCustomSound);
-    connect(m_clearCustomSound, &QPushButton::clicked, this, &SettingsPage::removeCustomSound);
+    connect(m_customSoundFile, &QPushButton::clicked, this, &SoundTab::chooseCustomSound);
+    connect(m_clearCustomSound, &QPushButton::clicked, this, &SoundTab::removeCustomSound);
 }
 
-void SettingsPage::chooseCustomSound() {
+void SoundTab::chooseCustomSound() {
     auto* dialog = new QFileDialog(this, QStringLiteral("Choose a reminder sound"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters({QStringLiteral("Audio files (*.mp3 *.wav *.ogg *.oga *.m4a *.aac)"),
                             QStringLiteral("All files (*)")});
-    connect(dialog, &QFileDialog::fileSelected, this, &SettingsPage::importCustomSound);
+    connect(dialog, &QFileDialog::fileSelected, this, &SoundTab::importCustomSound);
     dialog->open();
 }
 
-void SettingsPage::importCustomSound(const QString& path) {
+void SoundTab::importCustomSound(const QString& path) {
     if (path.isEmpty()) return;
     const QString mediaType = QMimeDatabase().mimeTypeForFile(path).name();
     m_import->import(path, mediaType, [this](host::Result<ImportedSound> imported) {
@@ -149,24 +203,24 @@ void SettingsPage::importCustomSound(const QString& path) {
         m_customSoundDataUrl = imported.value->dataUrl;
         m_customSoundFileName = imported.value->fileName;
         m_sound->setCurrentIndex(m_sound->findData(QStringLiteral("custom")));
-        runReminderRules();
+        emit reminderInputsEdited();
         m_pendingCustomNote = importedSoundNote(*imported.value);
-        applyControls();
+        reportChange();
     });
 }
 
-void SettingsPage::removeCustomSound() {
+void SoundTab::removeCustomSound() {
     m_customSoundDataUrl.clear();
     m_customSoundFileName.clear();
     if (m_sound->currentData().toString() == QLatin1String("custom")) {
         m_sound->setCurrentIndex(m_sound->findData(QStringLiteral("double-ping")));
     }
-    runReminderRules();
+    emit reminderInputsEdited();
     m_pendingCustomNote = QStringLiteral("Custom reminder sound removed.");
-    applyControls();
+    reportChange();
 }
 
-void SettingsPage::refreshCustomSoundNote() {
+void SoundTab::refreshCustomSoundNote() {
     QString note = QStringLiteral("No custom reminder sound uploaded.");
     if (!m_customSoundDataUrl.isEmpty()) {
         const QString name = m_customSoundFileName.trimmed();
@@ -176,16 +230,15 @@ void SettingsPage::refreshCustomSoundNote() {
     ui::setAnnouncedText(m_customSoundStatus, note);
 }
 
-void SettingsPage::previewSound() {
-    const model::Preferences current =
-        model::mergePreferences(m_controller->preferences(), collect());
+void SoundTab::previewSound() {
+    const model::Preferences current = m_current();
     if (current.breakReminderSound == "custom" && current.breakReminderCustomSoundDataUrl.empty()) {
         ui::setAnnouncedText(
             m_customSoundStatus,
             QStringLiteral("Upload a custom sound file before previewing this option."));
         return;
     }
-    m_controller->previewReminderSound(
+    emit previewRequested(
         {{"sound", current.breakReminderSound},
          {"volumePercent", current.breakReminderVolumePercent},
          {"customSoundDataUrl", current.breakReminderCustomSoundDataUrl}});

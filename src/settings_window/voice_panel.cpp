@@ -1,8 +1,7 @@
-// The voice guidance group of the Sound tab, with the offline voice pack's actions.
+#include "settings_window/voice_panel.h"
+
 #include "host/file_store.h"
-#include "host/links.h"
 #include "host/logging.h"
-#include "settings_window/settings_page.h"
 #include "settings_window/settings_rules.h"
 #include "settings_window/settings_widgets.h"
 #include "ui_common/widget_kit.h"
@@ -34,30 +33,27 @@ QString packDownloadAddress(const QString& base) {
 
 }  // namespace
 
-void SettingsPage::startVoiceGuide() {
+VoicePanel::VoicePanel(Services services, QVBoxLayout* column, QWidget* tab)
+    : QObject(tab), m_services(std::move(services)) {
     if (m_services.makeClipPlayer) m_clipPlayer = m_services.makeClipPlayer();
-    guidance::VoiceGuide::Services services;
-    services.speech = m_services.speech;
-    services.clips = m_clipPlayer.get();
-    services.synthesize = [this](const QString& text, const QString& voicePack, int ratePercent,
-                                 std::function<void(host::BridgeReply)> done) {
+    guidance::VoiceGuide::Services guide;
+    guide.speech = m_services.speech;
+    guide.clips = m_clipPlayer.get();
+    guide.synthesize = [this](const QString& text, const QString& voicePack, int ratePercent,
+                              std::function<void(host::BridgeReply)> done) {
         m_services.bridge.invoke(QStringLiteral("synthesize_offline_voice_guidance"),
                                  {{"text", text.toStdString()},
                                   {"voicePack", voicePack.toStdString()},
                                   {"ratePercent", ratePercent}},
                                  std::move(done), this);
     };
-    m_voice = std::make_unique<guidance::VoiceGuide>(std::move(services));
+    m_voice = std::make_unique<guidance::VoiceGuide>(std::move(guide));
     m_voices = m_voice->listSystemVoices();
     m_stopWatchingVoices = m_voice->onSystemVoicesChanged([this]() { onSystemVoicesChanged(); });
-}
 
-void SettingsPage::buildVoicePanel(QVBoxLayout* content) {
-    QWidget* host = content->parentWidget();
-    auto* heading = new QLabel(QStringLiteral("Voice guidance"), host);
-    heading->setProperty("section-heading", true);
-    ui::markHeading(heading);
-    content->addWidget(heading);
+    QVBoxLayout* content = column;
+    QWidget* host = tab;
+    content->addWidget(sectionHeading(host, QStringLiteral("Voice guidance")));
 
     m_voiceEnabled = new QCheckBox(QStringLiteral("Read guidance aloud"));
     m_voiceEnabled->setObjectName(QStringLiteral("voice-guidance-enabled-input"));
@@ -93,7 +89,7 @@ void SettingsPage::buildVoicePanel(QVBoxLayout* content) {
                                            QStringLiteral("Try voice"), "btn-secondary");
     m_previewOfflineVoice->setAccessibleName(QStringLiteral("Try offline voice"));
     content->addWidget(m_previewOfflineVoice, 0, Qt::AlignLeft);
-    buildVoicePackRows(content);
+    buildPackRows(content, host);
 
     m_voiceStyle = makeChoice("voice-guidance-gender-input");
     m_voiceStyle->addItem(QStringLiteral("Any available voice"), QStringLiteral("any"));
@@ -142,38 +138,65 @@ void SettingsPage::buildVoicePanel(QVBoxLayout* content) {
     connect(m_voiceEnabled, &QCheckBox::toggled, this, [this]() {
         if (m_rendering) return;
         runVoiceRules();
-        applyControls();
+        reportChange();
     });
     connect(m_voiceEngine, &QComboBox::activated, this, [this]() {
         rebuildVoiceChoice(m_voiceChoiceBox->currentData().toString(), chosenStyle());
         requestPackStatus();
         runVoiceRules();
-        applyControls();
+        reportChange();
     });
     connect(m_voiceStyle, &QComboBox::activated, this, [this]() {
         rebuildVoiceChoice(m_voiceChoiceBox->currentData().toString(), chosenStyle());
         runVoiceRules();
-        applyControls();
+        reportChange();
     });
     for (QComboBox* box : {m_voicePack, m_voiceChoiceBox}) {
-        connect(box, &QComboBox::activated, this, &SettingsPage::applyControls);
+        connect(box, &QComboBox::activated, this, &VoicePanel::reportChange);
     }
-    connect(m_voiceAutoRead, &QCheckBox::toggled, this, &SettingsPage::applyControls);
+    connect(m_voiceAutoRead, &QCheckBox::toggled, this, &VoicePanel::reportChange);
     for (NumberField* field : {m_voiceRate, m_voiceVolume}) {
-        connect(field, &NumberField::committed, this, &SettingsPage::applyControls);
+        connect(field, &NumberField::committed, this, &VoicePanel::reportChange);
     }
     connect(m_calmPreset, &QPushButton::clicked, this, [this]() {
         m_voiceRate->showValue(92);
         m_voiceVolume->showValue(78);
-        applyControls();
+        reportChange();
     });
     for (QPushButton* button : {m_previewOfflineVoice, m_previewSystemVoice}) {
-        connect(button, &QPushButton::clicked, this, &SettingsPage::previewVoice);
+        connect(button, &QPushButton::clicked, this, &VoicePanel::previewVoice);
     }
 }
 
-void SettingsPage::buildVoicePackRows(QVBoxLayout* content) {
-    QWidget* host = content->parentWidget();
+VoicePanel::~VoicePanel() {
+    if (m_stopWatchingVoices) m_stopWatchingVoices();
+    if (m_voice) m_voice->stopVoiceGuidance();
+}
+
+model::Json VoicePanel::collect() const {
+    const auto number = [](const NumberField* field) {
+        const double value = field->number();
+        return std::isnan(value) ? 0.0 : value;
+    };
+    return {
+        {"voiceGuidanceEnabled", m_voiceEnabled->isChecked()},
+        {"voiceGuidanceEngine", chosenEngine()},
+        {"voiceGuidanceOfflineVoicePack",
+         offlineVoicePack(m_voicePack->currentData().toString().toStdString())},
+        {"voiceGuidanceAutoReadBreakIntro", m_voiceAutoRead->isChecked()},
+        {"voiceGuidancePreferredVoiceUri",
+         m_voiceChoiceBox->currentData().toString().trimmed().toStdString()},
+        {"voiceGuidancePreferredGender", chosenStyle()},
+        {"voiceGuidanceRatePercent", number(m_voiceRate)},
+        {"voiceGuidanceVolumePercent", number(m_voiceVolume)},
+    };
+}
+
+void VoicePanel::reportChange() {
+    if (!m_rendering) emit changed(collect());
+}
+
+void VoicePanel::buildPackRows(QVBoxLayout* content, QWidget* host) {
     m_packActions = new QWidget(host);
     auto* row = new QHBoxLayout(m_packActions);
     row->setContentsMargins(0, 0, 0, 0);
@@ -193,20 +216,21 @@ void SettingsPage::buildVoicePackRows(QVBoxLayout* content) {
                             QStringLiteral("Optional offline voice pack status unavailable."));
     content->addWidget(m_packStatus);
 
-    connect(m_downloadPack, &QPushButton::clicked, this, &SettingsPage::downloadVoicePack);
-    connect(m_openPackFolder, &QPushButton::clicked, this, &SettingsPage::openVoicePackFolder);
+    connect(m_downloadPack, &QPushButton::clicked, this, &VoicePanel::downloadVoicePack);
+    connect(m_openPackFolder, &QPushButton::clicked, this, &VoicePanel::openVoicePackFolder);
     connect(m_refreshPack, &QPushButton::clicked, this, [this]() { requestPackStatus(); });
 }
 
-std::string SettingsPage::chosenEngine() const {
+std::string VoicePanel::chosenEngine() const {
     return voiceEngine(m_voiceEngine->currentData().toString().toStdString());
 }
 
-std::string SettingsPage::chosenStyle() const {
+std::string VoicePanel::chosenStyle() const {
     return voiceStyle(m_voiceStyle->currentData().toString().toStdString());
 }
 
-void SettingsPage::renderVoicePanel(const model::Preferences& p) {
+void VoicePanel::render(const model::Preferences& p) {
+    m_rendering = true;
     m_voiceEnabled->setChecked(p.voiceGuidanceEnabled);
     m_voiceAutoRead->setChecked(p.voiceGuidanceAutoReadBreakIntro);
     m_voiceEngine->setCurrentIndex(
@@ -220,9 +244,10 @@ void SettingsPage::renderVoicePanel(const model::Preferences& p) {
     rebuildVoiceChoice(QString::fromStdString(p.voiceGuidancePreferredVoiceUri),
                        voiceStyle(p.voiceGuidancePreferredGender));
     runVoiceRules();
+    m_rendering = false;
 }
 
-void SettingsPage::rebuildVoiceChoice(const QString& wantedUri, const std::string& style) {
+void VoicePanel::rebuildVoiceChoice(const QString& wantedUri, const std::string& style) {
     m_voiceChoice = settings_window::rebuildVoiceChoice(
         m_voices, wantedUri, style, m_voice->isVoiceGuidanceSupported(guidance::kSystemEngine));
     const QSignalBlocker quiet(m_voiceChoiceBox);
@@ -237,7 +262,7 @@ void SettingsPage::rebuildVoiceChoice(const QString& wantedUri, const std::strin
     m_voiceChoiceBox->setCurrentIndex(m_voiceChoice.selected);
 }
 
-void SettingsPage::runVoiceRules() {
+void VoicePanel::runVoiceRules() {
     VoiceRulesInput input;
     input.enabledChecked = m_voiceEnabled->isChecked();
     input.engine = chosenEngine();
@@ -275,15 +300,15 @@ void SettingsPage::runVoiceRules() {
     ui::setAnnouncedText(m_voiceStatus, r.status);
 }
 
-void SettingsPage::onSystemVoicesChanged() {
+void VoicePanel::onSystemVoicesChanged() {
     m_voices = m_voice->listSystemVoices();
     rebuildVoiceChoice(
-        QString::fromStdString(m_controller->preferences().voiceGuidancePreferredVoiceUri),
+        QString::fromStdString(m_services.saved().voiceGuidancePreferredVoiceUri),
         chosenStyle());
     runVoiceRules();
 }
 
-void SettingsPage::requestPackStatus(std::function<void()> then) {
+void VoicePanel::requestPackStatus(std::function<void()> then) {
     if (m_pack.checking) return;
     m_pack.checking = true;
     m_refreshPack->setEnabled(false);
@@ -312,7 +337,7 @@ void SettingsPage::requestPackStatus(std::function<void()> then) {
         this);
 }
 
-void SettingsPage::downloadVoicePack() {
+void VoicePanel::downloadVoicePack() {
     const QString address = packDownloadAddress(m_services.vendorBaseUrl);
     if (address.isEmpty()) {
         ui::setAnnouncedText(m_packStatus,
@@ -330,7 +355,7 @@ void SettingsPage::downloadVoicePack() {
                                            errorText(std::nullopt));
 }
 
-void SettingsPage::openVoicePackFolder() {
+void VoicePanel::openVoicePackFolder() {
     const auto open = [this]() {
         const QString folder = packFolderShown(m_pack.installFolder);
         if (folder.isEmpty()) {
@@ -354,9 +379,8 @@ void SettingsPage::openVoicePackFolder() {
     }
 }
 
-void SettingsPage::previewVoice() {
-    const model::Preferences preferences =
-        model::mergePreferences(m_controller->preferences(), collect());
+void VoicePanel::previewVoice() {
+    const model::Preferences preferences = m_services.current();
     const std::string engine = preferences.voiceGuidanceEngine;
     const int selected = m_voiceChoiceBox->currentIndex();
     const VoiceChoiceEntry* entry =

@@ -8,6 +8,7 @@
 #include "ui_common/return_to_main_window.h"
 #include "ui_common/style_sheet.h"
 #include "ui_common/tab_controller.h"
+#include "ui_common/tabbed_card.h"
 #include "ui_common/widget_kit.h"
 
 #include <QFrame>
@@ -126,77 +127,30 @@ QWidget* StatsPage::buildHeader() {
     return header;
 }
 
-QWidget* StatsPage::panel(const char* key, QVBoxLayout** content) {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("stats-panel-") + QString::fromLatin1(key));
-    scroll->setProperty("statsPanel", QString::fromLatin1(key));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* inner = new QWidget;
-    auto* layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(4, 4, 12, 12);
-    layout->setSpacing(10);
-    scroll->setWidget(inner);
-    *content = layout;
-    return scroll;
-}
-
 QWidget* StatsPage::buildCard() {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("stats-card"));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
-    auto* strip = new QWidget(card);
-    strip->setObjectName(QStringLiteral("stats-tabs"));
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(0, 0, 0, 0);
-    stripLayout->setSpacing(6);
-    std::vector<QPushButton*> buttons;
+    ui::TabbedCard card(nullptr, {.cardId = QStringLiteral("stats-card"),
+                                  .stripId = QStringLiteral("stats-tabs"),
+                                  .buttonKey = "statsTab",
+                                  .panelKey = "statsPanel",
+                                  .look = {.horizontalPolicy = QSizePolicy::Expanding,
+                                           .markContent = false}});
     for (const TabDef& tab : kTabs) {
-        const QByteArray id = QByteArray("stats-tab-") + tab.key;
-        QPushButton* button =
-            ui::makeButton(strip, id.constData(), QString::fromLatin1(tab.caption));
-        button->setProperty("statsTab", QString::fromLatin1(tab.key));
-        stripLayout->addWidget(button);
-        buttons.push_back(button);
+        card.addTab(QString::fromLatin1(tab.key), QString::fromLatin1(tab.caption),
+                    QStringLiteral("stats-tab-") + QString::fromLatin1(tab.key));
     }
-    stripLayout->addStretch(1);
-    layout->addWidget(strip);
-
-    QVBoxLayout* content = nullptr;
-    QWidget* overview = panel("overview", &content);
-    buildOverview(content);
-    layout->addWidget(overview, 1);
-
+    const auto panelId = [](const char* key) {
+        return QStringLiteral("stats-panel-") + QString::fromLatin1(key);
+    };
+    buildOverview(card.addPanel(QStringLiteral("overview"), panelId("overview")));
     // The graphs keep their natural height and scroll like the other panels.
-    auto* graphsScroll = new QScrollArea;
-    graphsScroll->setObjectName(QStringLiteral("stats-panel-graphs"));
-    graphsScroll->setProperty("statsPanel", QStringLiteral("graphs"));
-    graphsScroll->setWidgetResizable(true);
-    graphsScroll->setFrameShape(QFrame::NoFrame);
-    graphsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_graphs = new GraphsTab(m_services.clock);
     m_graphs->setObjectName(QStringLiteral("stats-graphs"));
-    graphsScroll->setWidget(m_graphs);
-    layout->addWidget(graphsScroll, 1);
+    card.addPanel(QStringLiteral("graphs"), panelId("graphs"), m_graphs);
+    buildBadges(card.addPanel(QStringLiteral("badges"), panelId("badges")));
+    buildActivity(card.addPanel(QStringLiteral("activity"), panelId("activity")));
 
-    QWidget* badges = panel("badges", &content);
-    buildBadges(content);
-    layout->addWidget(badges, 1);
-    QWidget* activity = panel("activity", &content);
-    buildActivity(content);
-    layout->addWidget(activity, 1);
-
-    m_tabs = std::make_unique<ui::TabController>(
-        ui::TabController::create(card, "statsTab", "statsPanel"));
-    for (QPushButton* button : buttons) {
-        connect(button, &QPushButton::clicked, this, [this, button]() {
-            if (const auto key = m_tabs->getTabFromButton(button)) showTab(*key);
-        });
-    }
-    return card;
+    m_tabs = card.finish(this, [this](const QString& key) { showTab(key); });
+    return card.card();
 }
 
 QWidget* StatsPage::buildFooter() {

@@ -59,7 +59,6 @@ private:
     QWidget* buildHeader();
     QWidget* buildCard();
     QWidget* buildFooter();
-    QWidget* panel(const char* key, QVBoxLayout** content);
     void buildOverview(QVBoxLayout* content);
     void buildBadges(QVBoxLayout* content);
     void buildActivity(QVBoxLayout* content);
