@@ -63,9 +63,8 @@ void AppOptions::load() {
         if (const auto value = readBool(stored)) {
             m_countAwayAsBreak = *value;
         } else {
-            qCWarning(lcSettings).noquote()
-                << "bad option" << kCountAsBreakKey << "=" << stored.toString()
-                << "- using the default";
+            qCWarning(lcSettings).noquote() << "bad option" << kCountAsBreakKey << "="
+                                            << stored.toString() << "- using the default";
         }
     }
     if (file.contains(kThresholdKey)) {
@@ -73,9 +72,8 @@ void AppOptions::load() {
         if (const auto value = readMinutes(stored)) {
             m_awayThresholdMinutes = *value;
         } else {
-            qCWarning(lcSettings).noquote()
-                << "bad option" << kThresholdKey << "=" << stored.toString()
-                << "- using the default";
+            qCWarning(lcSettings).noquote() << "bad option" << kThresholdKey << "="
+                                            << stored.toString() << "- using the default";
         }
     }
 }

@@ -8,7 +8,7 @@ namespace quorvel::presence {
 namespace {
 
 qint64 readMs(clockid_t clock) {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(clock, &now);
     return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }

@@ -30,7 +30,7 @@ public:
     void idleFor(qint64 idleMs);  // no input for idleMs, at least the away threshold
     void inputResumed();
     void setLocked(bool locked);
-    void setAsleep(bool asleep);  // before sleep (true) and on wake (false)
+    void setAsleep(bool asleep);            // before sleep (true) and on wake (false)
     void setIdleInhibited(bool inhibited);  // playback keeps the screen awake
 
     // Safety net for a sleep nobody announced: compares the time spent suspended with the last

@@ -2,13 +2,13 @@
 
 #include "host/logging.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using quorvel::host::AppOptions;
 
@@ -46,7 +46,8 @@ TEST_F(AppOptionsTest, PathFollowsXdgConfigHomeAndFallsBackToDotConfig) {
     EXPECT_EQ(AppOptions::defaultPath(), path);
     for (const char* unusable : {"", "relative/config"}) {
         qputenv("XDG_CONFIG_HOME", unusable);
-        EXPECT_EQ(AppOptions::defaultPath(), dir.path() + QStringLiteral("/.config/quorvel/quorvel.conf"))
+        EXPECT_EQ(AppOptions::defaultPath(),
+                  dir.path() + QStringLiteral("/.config/quorvel/quorvel.conf"))
             << unusable;
     }
     qputenv("XDG_CONFIG_HOME", oldConfig);

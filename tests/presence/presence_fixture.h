@@ -31,8 +31,8 @@ public:
         static Step setClock(qint64 deltaMs) { return {SetClock, deltaMs}; }
     };
 
-    PresenceStory(bool countAwayAsBreak, qint64 intervalMs, qint64 reminderLeadMs,
-                  qint64 breakMs, qint64 thresholdMs)
+    PresenceStory(bool countAwayAsBreak, qint64 intervalMs, qint64 reminderLeadMs, qint64 breakMs,
+                  qint64 thresholdMs)
         : m_option(countAwayAsBreak),
           m_intervalMs(intervalMs),
           m_reminderLeadMs(reminderLeadMs),
