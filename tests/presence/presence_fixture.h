@@ -1,8 +1,9 @@
 #pragma once
 
 #include "fake_instants.h"
+#include "fake_presence_source.h"
+#include "presence/presence_monitor.h"
 #include "presence/presence_rules.h"
-#include "presence/presence_tracker.h"
 #include "support/virtual_time.h"
 
 #include <string>
@@ -10,10 +11,11 @@
 
 namespace quorvel::testing {
 
-// A day at the computer on virtual time, told as steps. A fake input source reports idle time
-// once a second; a small engine counts the sitting interval down on the wall clock, plays one
-// reminder before its end, and applies what presence::decide answers. Everything that happens
-// goes into log() as "m:ss what", the time being how long the story has run (boot clock).
+// A day at the computer on virtual time, told as steps. A fake source reports input (idle time
+// once a second), lock and sleep to a PresenceMonitor; a small engine counts the sitting interval
+// down on the wall clock, plays one reminder before its end, and applies what presence::decide
+// answers. Everything that happens goes into log() as "m:ss what", the time being how long the
+// story has run (boot clock).
 class PresenceStory {
 public:
     struct Step {
@@ -37,19 +39,24 @@ public:
           m_intervalMs(intervalMs),
           m_reminderLeadMs(reminderLeadMs),
           m_breakMs(breakMs),
-          m_thresholdMs(thresholdMs),
           m_startWall(m_time.nowMs()),
           m_startBoot(m_instants.bootMs()),
           m_lastInputBoot(m_startBoot) {
-        m_tracker.onAway = [this](const presence::Absence& absence) {
-            static const char* const kinds[] = {"idle", "locked", "asleep"};
-            note(std::string("away ") + kinds[static_cast<int>(absence.kind)] + " since " +
-                 clock(absence.since.bootMs - m_startBoot));
-        };
-        m_tracker.onBack = [this](const presence::Absence& ended, const presence::Instant& at) {
-            note("back after " + clock(ended.lengthAt(at)));
-            apply(presence::Event::Returned, ended);
-        };
+        auto source = std::make_unique<FakePresenceSource>();
+        m_source = source.get();
+        m_monitor.addSource(std::move(source));
+        m_monitor.setIdleThreshold(thresholdMs);
+        QObject::connect(&m_monitor, &presence::PresenceMonitor::away,
+                         [this](const presence::Absence& absence) {
+                             static const char* const kinds[] = {"idle", "locked", "asleep"};
+                             note(std::string("away ") + kinds[static_cast<int>(absence.kind)] +
+                                  " since " + clock(absence.since.bootMs - m_startBoot));
+                         });
+        QObject::connect(&m_monitor, &presence::PresenceMonitor::back,
+                         [this](const presence::Absence& ended, const presence::Instant& at) {
+                             note("back after " + clock(ended.lengthAt(at)));
+                             apply(presence::Event::Returned, ended);
+                         });
         // The input source first, so a tick sees the absence it reports.
         m_time.repeating(1000, [this] { inputSourceTick(); });
         m_time.repeating(1000, [this] { engineTick(); });
@@ -71,21 +78,21 @@ public:
                 m_lastInputBoot = now.bootMs;
                 if (m_idleReported) {
                     m_idleReported = false;
-                    m_tracker.inputResumed();
+                    emit m_source->active();
                 }
                 break;
             case Step::Lock:
-                m_tracker.setLocked(true);
+                emit m_source->lockChanged(true);
                 break;
             case Step::Unlock:
                 m_lastInputBoot = now.bootMs;  // typing the password
                 m_idleReported = false;
-                m_tracker.setLocked(false);
+                emit m_source->lockChanged(false);
                 break;
             case Step::Sleep:
-                if (step.announced) m_tracker.setAsleep(true);
+                if (step.announced) emit m_source->sleepChanged(true);
                 m_instants.sleep(step.ms);
-                if (step.announced) m_tracker.setAsleep(false);
+                if (step.announced) emit m_source->sleepChanged(false);
                 break;
             case Step::SetClock:
                 m_instants.setWallClockBy(step.ms);
@@ -110,24 +117,24 @@ private:
     void inputSourceTick() {
         const qint64 now = m_instants.bootMs();
         if (m_working) m_lastInputBoot = now;
-        if (!m_idleReported && now - m_lastInputBoot >= m_thresholdMs) {
+        if (!m_idleReported && now - m_lastInputBoot >= m_source->thresholdMs) {
             m_idleReported = true;
-            m_tracker.idleFor(now - m_lastInputBoot);
+            emit m_source->idle(now - m_lastInputBoot);
         }
     }
 
     void engineTick() {
-        m_tracker.checkSuspendGap();
+        m_monitor.tick();
         const qint64 wall = m_instants.now().wallMs;
         if (m_phase == presence::Phase::Sitting && !m_reminderFired &&
             wall >= m_dueWall - m_reminderLeadMs) {
             m_reminderFired = true;
-            apply(presence::Event::ReminderDue, m_tracker.absence());
+            apply(presence::Event::ReminderDue, m_monitor.absence());
         }
         if (m_phase == presence::Phase::Sitting && wall >= m_dueWall) {
-            apply(presence::Event::IntervalEnded, m_tracker.absence());
+            apply(presence::Event::IntervalEnded, m_monitor.absence());
         } else if (m_phase == presence::Phase::BreakHeld) {
-            apply(presence::Event::Tick, m_tracker.absence());
+            apply(presence::Event::Tick, m_monitor.absence());
         }
     }
 
@@ -171,10 +178,10 @@ private:
     qint64 m_intervalMs;
     qint64 m_reminderLeadMs;
     qint64 m_breakMs;
-    qint64 m_thresholdMs;
     VirtualTime m_time;
     FakeInstants m_instants{m_time};
-    presence::PresenceTracker m_tracker{m_instants};
+    presence::PresenceMonitor m_monitor{m_instants, 0};
+    FakePresenceSource* m_source = nullptr;
     qint64 m_startWall;
     qint64 m_startBoot;
     qint64 m_lastInputBoot;
