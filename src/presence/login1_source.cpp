@@ -76,9 +76,13 @@ std::unique_ptr<Login1Source> Login1Source::open(QDBusConnection systemBus,
         !systemBus.interface()->isServiceRegistered(kService).value()) {
         return nullptr;
     }
-    const QString session = findSession(systemBus, sessionId);
-    auto source = std::unique_ptr<Login1Source>(new Login1Source(systemBus, session, parent));
-    return source;
+    QString session = findSession(systemBus, sessionId);
+    // Only a session that answers is watched.
+    if (!session.isEmpty() &&
+        !readProperty(systemBus, session, kSession, QStringLiteral("LockedHint")).isValid()) {
+        session.clear();
+    }
+    return std::unique_ptr<Login1Source>(new Login1Source(systemBus, session, parent));
 }
 
 Login1Source::Login1Source(QDBusConnection bus, QString sessionPath, QObject* parent)

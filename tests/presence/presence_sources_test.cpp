@@ -171,7 +171,7 @@ TEST_F(LoginManagerTest, AnIdleInhibitorIsReadAtEachRefresh) {
 }
 
 TEST_F(LoginManagerTest, WithoutItsSessionOnlySleepIsReported) {
-    auto source = Login1Source::open(bus, QStringLiteral("no-such-session"));
+    auto source = Login1Source::open(bus, QStringLiteral("c99"));
     ASSERT_TRUE(source);
     EXPECT_FALSE(source->provides().lock);
     EXPECT_TRUE(source->provides().sleep);
@@ -296,6 +296,14 @@ TEST(MutterIdleSource, IdleAndUserActiveWatchesReachTheSource) {
         kWaitMs));
     EXPECT_EQ(idle.count(), 1);
     EXPECT_EQ(active.count(), 1);
+
+    // On a GNOME Wayland session this is the source of idle time.
+    SystemInstantSource clock;
+    PresenceMonitor monitor(clock, 180'000);
+    monitor.start({"wayland", {}, QByteArrayLiteral("wayland-0"), {}}, bus,
+                  QDBusConnection(QStringLiteral("not-connected")));
+    EXPECT_EQ(monitor.sourceNames(), QStringList{QStringLiteral("GNOME idle monitor")});
+    EXPECT_EQ(monitor.statusText(), QStringLiteral("Detecting idle time and sleep."));
 }
 
 TEST(ScreenSaverSource, ActiveChangedIsTheLock) {

@@ -1,6 +1,8 @@
 // The Wayland idle source against a stand-in compositor of its own.
 #include "presence/wayland_idle_source.h"
 
+#include "presence/presence_monitor.h"
+
 #include "fake_compositor.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,20 @@ TEST_F(WaylandIdleSourceTest, NoSourceWithoutTheIdleNotifierOrACompositor) {
     ASSERT_FALSE(compositor.socketName().isEmpty());
     EXPECT_FALSE(WaylandIdleSource::open(compositor.socketName().toUtf8(), 180'000));
     EXPECT_FALSE(WaylandIdleSource::open(QByteArrayLiteral("no-such-compositor"), 180'000));
+}
+
+// On a Wayland session the X server is XWayland, which sees only X clients' input: the
+// compositor's idle notifier is used even with an X display at hand.
+TEST_F(WaylandIdleSourceTest, MonitorOnAWaylandSessionUsesTheCompositor) {
+    FakeCompositor compositor(runtime.path());
+    ASSERT_FALSE(compositor.socketName().isEmpty());
+    quorvel::presence::SystemInstantSource clock;
+    quorvel::presence::PresenceMonitor monitor(clock, 180'000);
+    const QDBusConnection noBus(QStringLiteral("not-connected"));
+    monitor.start({"wayland", QByteArrayLiteral(":0"), compositor.socketName().toUtf8(), {}}, noBus,
+                  noBus);
+    EXPECT_EQ(monitor.sourceNames(), QStringList{QStringLiteral("Wayland idle notification")});
+    EXPECT_EQ(monitor.statusText(), QStringLiteral("Detecting idle time and sleep."));
 }
 
 }  // namespace
