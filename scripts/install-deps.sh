@@ -23,6 +23,7 @@ packages=(
   qt6-image-formats-plugins libqt6svg6
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libxcb1-dev libxcb-sync-dev libwayland-dev wayland-protocols
 )
 
 case "${1:-}" in
@@ -34,6 +35,7 @@ case "${1:-}" in
       fonts-dejavu-core fonts-noto-core python3
       python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
       desktop-file-utils appstream
+      python3-dbusmock
     )
     ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "host/window_system.h"
+
+#include <QObject>
+#include <QString>
+
+// Options that live beside the state document, in their own INI file
+// ($XDG_CONFIG_HOME/quorvel/quorvel.conf, ~/.config when unset). Read once at start-up by one
+// owner; every change is written at once (atomically, the file 0600 in a 0700 folder) and
+// announced with changed(), so what shows them can apply them live. A missing file means the
+// defaults; a value that cannot be read gives its default and one log line. Keys this class does
+// not know are kept as they are.
+namespace quorvel::host {
+
+class AppOptions final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr bool kDefaultCountAwayAsBreak = true;
+    static constexpr int kDefaultAwayThresholdMinutes = 3;
+    static constexpr int kMinAwayThresholdMinutes = 1;
+    static constexpr int kMaxAwayThresholdMinutes = 30;
+
+    // $XDG_CONFIG_HOME/quorvel/quorvel.conf, or ~/.config/quorvel/quorvel.conf.
+    static QString defaultPath();
+
+    explicit AppOptions(QString filePath = defaultPath(), QObject* parent = nullptr);
+
+    QString filePath() const { return m_path; }
+
+    // Reads the file again; every option not found or not readable takes its default.
+    void load();
+
+    // "Count time away from the computer as a break" (away/countAsBreak).
+    bool countAwayAsBreak() const { return m_countAwayAsBreak; }
+    Status setCountAwayAsBreak(bool on);
+
+    // "Away after N minutes without input" (away/thresholdMinutes, 1 to 30).
+    int awayThresholdMinutes() const { return m_awayThresholdMinutes; }
+    // Refuses a value outside 1 to 30 and keeps the current one.
+    Status setAwayThresholdMinutes(int minutes);
+
+signals:
+    void changed();
+
+private:
+    Status save();
+
+    QString m_path;
+    bool m_countAwayAsBreak = kDefaultCountAwayAsBreak;
+    int m_awayThresholdMinutes = kDefaultAwayThresholdMinutes;
+};
+
+}  // namespace quorvel::host

@@ -1,0 +1,148 @@
+#include "host/app_options.h"
+
+#include "host/logging.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using quorvel::host::AppOptions;
+
+namespace {
+
+class AppOptionsTest : public ::testing::Test {
+protected:
+    // Modes are checked against what the options set, not against a lucky umask.
+    mode_t previousUmask = ::umask(022);
+    QTemporaryDir dir;
+    QString configHome = dir.path() + QStringLiteral("/config");
+    QString path = configHome + QStringLiteral("/quorvel/quorvel.conf");
+
+    ~AppOptionsTest() override { ::umask(previousUmask); }
+
+    void writeFile(const QByteArray& text) const {
+        QDir().mkpath(configHome + QStringLiteral("/quorvel"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    static int modeOf(const QString& entry) {
+        struct stat attributes {};
+        if (::lstat(QFile::encodeName(entry).constData(), &attributes) != 0) return -1;
+        return static_cast<int>(attributes.st_mode & 07777);
+    }
+};
+
+TEST_F(AppOptionsTest, PathFollowsXdgConfigHomeAndFallsBackToDotConfig) {
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", dir.path().toLocal8Bit());
+
+    qputenv("XDG_CONFIG_HOME", configHome.toLocal8Bit());
+    EXPECT_EQ(AppOptions::defaultPath(), path);
+    for (const char* unusable : {"", "relative/config"}) {
+        qputenv("XDG_CONFIG_HOME", unusable);
+        EXPECT_EQ(AppOptions::defaultPath(),
+                  dir.path() + QStringLiteral("/.config/quorvel/quorvel.conf"))
+            << unusable;
+    }
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("HOME", oldHome);
+}
+
+TEST_F(AppOptionsTest, MissingFileGivesDefaultsAndWritesNothing) {
+    quorvel::host::LogCapture log;
+    AppOptions options(path);
+    options.load();
+    EXPECT_TRUE(options.countAwayAsBreak());
+    EXPECT_EQ(options.awayThresholdMinutes(), 3);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(AppOptionsTest, EachBadValueFallsBackToItsDefaultWithOneLogLine) {
+    struct Case {
+        const char* file;
+        bool countAsBreak;
+        int threshold;
+        int logLines;
+    };
+    const Case cases[] = {
+        {"[away]\ncountAsBreak=false\nthresholdMinutes=10\n", false, 10, 0},
+        {"[away]\ncountAsBreak=true\nthresholdMinutes=1\n", true, 1, 0},
+        {"[away]\nthresholdMinutes=30\n", true, 30, 0},
+        {"[away]\ncountAsBreak=maybe\nthresholdMinutes=7\n", true, 7, 1},
+        {"[away]\ncountAsBreak=false\nthresholdMinutes=0\n", false, 3, 1},
+        {"[away]\ncountAsBreak=false\nthresholdMinutes=31\n", false, 3, 1},
+        {"[away]\ncountAsBreak=false\nthresholdMinutes=ten\n", false, 3, 1},
+        {"[away]\ncountAsBreak=\nthresholdMinutes=-5\n", true, 3, 2},
+        {"[other]\nkey=1\n", true, 3, 0},
+        {"not an ini file at all\n\x01\x02", true, 3, 0},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.file);
+        quorvel::host::LogCapture log;
+        AppOptions options(path);
+        options.load();
+        EXPECT_EQ(options.countAwayAsBreak(), c.countAsBreak) << c.file;
+        EXPECT_EQ(options.awayThresholdMinutes(), c.threshold) << c.file;
+        EXPECT_EQ(log.count(QStringLiteral("[settings] bad option")), c.logLines) << c.file;
+        EXPECT_EQ(log.lines().size(), c.logLines) << c.file;
+    }
+}
+
+TEST_F(AppOptionsTest, ChangesAreWrittenPrivatelyAndReadBack) {
+    AppOptions options(path);
+    options.load();
+    QSignalSpy changed(&options, &AppOptions::changed);
+
+    EXPECT_TRUE(options.setCountAwayAsBreak(false).ok);
+    EXPECT_TRUE(options.setAwayThresholdMinutes(12).ok);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(modeOf(configHome + QStringLiteral("/quorvel")), 0700);
+    EXPECT_EQ(modeOf(configHome), 0700);
+
+    AppOptions again(path);
+    again.load();
+    EXPECT_FALSE(again.countAwayAsBreak());
+    EXPECT_EQ(again.awayThresholdMinutes(), 12);
+
+    // Setting the value it already has writes and announces nothing.
+    EXPECT_TRUE(options.setAwayThresholdMinutes(12).ok);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(AppOptionsTest, OutOfRangeThresholdIsRefusedAndNothingChanges) {
+    AppOptions options(path);
+    options.load();
+    QSignalSpy changed(&options, &AppOptions::changed);
+    for (int minutes : {0, -1, 31, 1000}) {
+        EXPECT_FALSE(options.setAwayThresholdMinutes(minutes).ok) << minutes;
+    }
+    EXPECT_EQ(options.awayThresholdMinutes(), 3);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(AppOptionsTest, WritingKeepsKeysItDoesNotKnowAndTightensAnOpenFile) {
+    writeFile("[start]\natLogin=true\n[away]\nthresholdMinutes=5\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    AppOptions options(path);
+    options.load();
+    ASSERT_TRUE(options.setCountAwayAsBreak(false).ok);
+
+    EXPECT_EQ(modeOf(path), 0600);
+    QSettings written(path, QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("start/atLogin")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(written.value(QStringLiteral("away/thresholdMinutes")).toInt(), 5);
+    EXPECT_EQ(written.value(QStringLiteral("away/countAsBreak")).toString(),
+              QStringLiteral("false"));
+}
+
+}  // namespace
