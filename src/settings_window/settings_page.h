@@ -39,6 +39,8 @@ class UpdateChecker;
 struct SettingsServices {
     host::WindowSystem& windows;
     host::BridgeClient bridge;
+    // The process's holder of the state document: every save goes through it.
+    session::DocumentOwner& document;
     host::EventBus* bus = nullptr;
     const host::Clock& clock;
     host::Scheduler& scheduler;
