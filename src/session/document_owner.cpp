@@ -93,9 +93,15 @@ void DocumentOwner::saveIfChanged(const model::StateDocument& document,
         if (done) done(host::Status::failure(kPlaceUnknown), false);
         return;
     }
+    // The store stamps a write with this instant.
+    const double instant = static_cast<double>(m_clock.nowMs());
     m_store.saveIfChanged(m_filePath, m_document,
-                          [this, done = std::move(done)](host::Status status, bool written) {
-                              if (written) emit this->written(status.ok, status.error);
+                          [this, instant, done = std::move(done)](host::Status status,
+                                                                  bool written) {
+                              if (written) {
+                                  m_document.session.lastSavedAtEpochMs = instant;
+                                  emit this->written(status.ok, status.error);
+                              }
                               if (done) done(status, written);
                           });
 }
