@@ -10,7 +10,6 @@
 namespace quorvel::session {
 
 namespace {
-constexpr qint64 kTickMs = 1000;
 constexpr qint64 kHeartbeatMs = 5000;
 }  // namespace
 
@@ -53,7 +52,7 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
 }
 
 SessionEngine::~SessionEngine() {
-    stopTicker();
+    m_ticker.stop();
     m_scheduler.cancel(m_heartbeatTimer);
 }
 
@@ -105,41 +104,11 @@ QString SessionEngine::sessionWarningText() const {
 
 // ---- ticker ----------------------------------------------------------------------------------
 
-void SessionEngine::startTicker(std::int64_t seconds, std::function<void()> tick,
-                                std::function<void()> done) {
-    stopTicker();
-    const std::uint64_t generation = m_tickerGeneration;
-    m_tickerCount = std::max<std::int64_t>(0, seconds);
-    tick();
-    // The tick may have moved the session on (a break began, the countdown stopped): this run
-    // is over then.
-    if (generation != m_tickerGeneration) return;
-    if (m_tickerCount == 0) {
-        done();
-        return;
-    }
-    m_tickerTimer = m_scheduler.repeating(kTickMs, [this, generation, tick, done]() {
-        m_tickerCount = std::max<std::int64_t>(0, m_tickerCount - 1);
-        tick();
-        if (generation != m_tickerGeneration) return;
-        if (m_tickerCount == 0) {
-            stopTicker();
-            done();
-        }
-    });
-}
-
-void SessionEngine::stopTicker() {
-    ++m_tickerGeneration;
-    if (m_tickerTimer) m_scheduler.cancel(m_tickerTimer);
-    m_tickerTimer = 0;
-}
-
 // The ticker's own count only says when to look again: the phase ends when the wall clock says
 // so. A lengthened interval or a clock set back leaves time on the countdown when the count runs
 // out, and the ticker is armed again for what is left.
 void SessionEngine::startSittingTicker(std::int64_t seconds) {
-    startTicker(
+    m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
         [this]() {
             if (m_phase != Phase::Sitting || m_quitting) return;
@@ -151,7 +120,7 @@ void SessionEngine::startSittingTicker(std::int64_t seconds) {
 }
 
 void SessionEngine::startBreakTicker(std::int64_t seconds) {
-    startTicker(
+    m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("break-tick")); },
         [this]() {
             if (m_phase != Phase::Break || m_quitting) return;
@@ -253,7 +222,7 @@ void SessionEngine::startSittingInterval() {
     // work"), it would stay over the compact timer and come back at the next full-screen break.
     if (m_ports.view) m_ports.view->declineQuitConfirmation();
     if (m_ports.voice) m_ports.voice->stop();
-    stopTicker();
+    m_ticker.stop();
     if (m_phase == Phase::Break && m_enforcedBreakRemainingSeconds == 0) recordBreakCompletion();
     if (m_ports.windows) m_ports.windows->exitBreakWindowState();
 
@@ -282,7 +251,7 @@ void SessionEngine::startSittingInterval() {
 void SessionEngine::enterBreak() {
     if (m_phase == Phase::Break) return;
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
-    stopTicker();
+    m_ticker.stop();
 
     const BreakPlan plan = BreakPlanner::plan(makeBreakPlanInputs(
         m_preferences, m_stats, model::breakSeconds(m_preferences), enforcedMinimumSeconds()));
@@ -359,7 +328,7 @@ void SessionEngine::syncClock(const QString& reason) {
         m_remainingSeconds = remaining;
         refreshView();
         if (enforced == 0 && remaining == 0) {
-            stopTicker();
+            m_ticker.stop();
             saveState();
         }
     }
@@ -469,7 +438,7 @@ void SessionEngine::quitApplication() {
     if (m_ports.routines) m_ports.routines->stopStepTimer();
     if (m_ports.voice) m_ports.voice->stop();
     if (m_ports.tones) m_ports.tones->releaseAudio();
-    stopTicker();
+    m_ticker.stop();
     m_scheduler.cancel(m_heartbeatTimer);
     m_heartbeatTimer = 0;
     if (m_ports.windows) {
@@ -512,7 +481,7 @@ bool SessionEngine::onPageAboutToUnload() {
 
 void SessionEngine::saveOnExternalTermination(std::function<void()> done) {
     qCDebug(lcApp) << "ending from outside; saving the current state";
-    stopTicker();
+    m_ticker.stop();
     if (!m_ready) {
         if (done) done();
         return;
@@ -624,28 +593,3 @@ void SessionEngine::onVisibilityChanged(bool visible) {
 
 }  // namespace quorvel::session
 
-// ---- strict mode -----------------------------------------------------------------------------
-
-namespace quorvel::session {
-
-bool SessionEngine::isStrictBreak() const {
-    return m_preferences.strictMode && m_phase == Phase::Break;
-}
-
-void SessionEngine::recordBypassAttempt(const QString& source, const QString& message) {
-    m_strict.recordBypassAttempt(source, message);
-}
-
-void SessionEngine::enforceSettingsLock(const QString& source) {
-    m_strict.enforceSettingsLock(source);
-}
-
-bool SessionEngine::handleStrictKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
-    return m_strict.handleStrictKey(key, modifiers, autoRepeat);
-}
-
-bool SessionEngine::handleContextMenuRequest() { return m_strict.handleContextMenuRequest(); }
-
-bool SessionEngine::mayOpenSettings() { return m_strict.mayOpenSettings(); }
-
-}  // namespace quorvel::session

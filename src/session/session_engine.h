@@ -7,6 +7,7 @@
 #include "model/state_document.h"
 #include "guidance/motivation_picker.h"
 #include "session/break_planner.h"
+#include "session/countdown_ticker.h"
 #include "session/reminder_schedule.h"
 #include "session/document_owner.h"
 #include "session/session_persistence.h"
@@ -73,16 +74,20 @@ public:
     void autosave();
     void refreshView();
 
-    // Strict mode.
-    bool isStrictBreak() const;
-    void recordBypassAttempt(const QString& source, const QString& message);
-    void enforceSettingsLock(const QString& source);
+    // Strict mode (see StrictModeGuard).
+    bool isStrictBreak() const { return m_preferences.strictMode && m_phase == Phase::Break; }
+    void recordBypassAttempt(const QString& source, const QString& message) {
+        m_strict.recordBypassAttempt(source, message);
+    }
+    void enforceSettingsLock(const QString& source) { m_strict.enforceSettingsLock(source); }
     // A key press in the main window; true when strict mode swallowed it.
-    bool handleStrictKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+    bool handleStrictKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+        return m_strict.handleStrictKey(key, modifiers, autoRepeat);
+    }
     // A context-menu request; true when strict mode refused it.
-    bool handleContextMenuRequest();
+    bool handleContextMenuRequest() { return m_strict.handleContextMenuRequest(); }
     // The settings button; false when strict mode refused to open the window.
-    bool mayOpenSettings();
+    bool mayOpenSettings() { return m_strict.mayOpenSettings(); }
 
     // Events from other windows. New preferences (normalised from `payload`) and the zeroed
     // bypass counter go through the document owner, which saves them once; the engine then
@@ -167,8 +172,6 @@ private:
     std::int64_t elapsedSeconds();
     std::int64_t sittingSeconds() const;
     std::int64_t enforcedMinimumSeconds() const;
-    void startTicker(std::int64_t seconds, std::function<void()> tick, std::function<void()> done);
-    void stopTicker();
     void startSittingTicker(std::int64_t seconds);
     void startBreakTicker(std::int64_t seconds);
     void recordBreakCompletion();
@@ -221,9 +224,7 @@ private:
     guidance::BreakMotivation m_motivation;
 
     // Timers.
-    host::TimerId m_tickerTimer = 0;
-    std::int64_t m_tickerCount = 0;
-    std::uint64_t m_tickerGeneration = 0;
+    CountdownTicker m_ticker{m_scheduler};
     host::TimerId m_heartbeatTimer = 0;
     bool m_ready = false;
     bool m_startDayPending = false;
