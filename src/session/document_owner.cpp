@@ -95,15 +95,15 @@ void DocumentOwner::saveIfChanged(const model::StateDocument& document,
     }
     // The store stamps a write with this instant.
     const double instant = static_cast<double>(m_clock.nowMs());
-    m_store.saveIfChanged(m_filePath, m_document,
-                          [this, instant, done = std::move(done)](host::Status status,
-                                                                  bool written) {
-                              if (written) {
-                                  m_document.session.lastSavedAtEpochMs = instant;
-                                  emit this->written(status.ok, status.error);
-                              }
-                              if (done) done(status, written);
-                          });
+    m_store.saveIfChanged(
+        m_filePath, m_document,
+        [this, instant, done = std::move(done)](host::Status status, bool written) {
+            if (written) {
+                m_document.session.lastSavedAtEpochMs = instant;
+                emit this->written(status.ok, status.error);
+            }
+            if (done) done(status, written);
+        });
 }
 
 void DocumentOwner::hold(model::StateDocument document) {

@@ -22,8 +22,8 @@ SessionPersistence::~SessionPersistence() {
 model::StateDocument SessionPersistence::snapshot(const SessionFacts& facts, model::EpochMs now) {
     model::StateDocument document;
     if (facts.preferences) document.preferences = *facts.preferences;
-    document.session.lastKnownState = std::string(facts.inBreak ? model::kSessionStateBreak
-                                                                : model::kSessionStateSitting);
+    document.session.lastKnownState =
+        std::string(facts.inBreak ? model::kSessionStateBreak : model::kSessionStateSitting);
     document.session.stateStartedAtEpochMs = static_cast<double>(facts.stateStartedAtEpochMs);
     document.session.lastSavedAtEpochMs = static_cast<double>(now);
     document.session.wasForceQuitDuringBreak = !facts.closeAllowed && facts.inBreak;
@@ -37,7 +37,9 @@ model::StateDocument SessionPersistence::snapshot() const {
     return snapshot(m_hooks.facts(), m_clock.nowMs());
 }
 
-void SessionPersistence::load(std::function<void()> done) { m_document.load(std::move(done)); }
+void SessionPersistence::load(std::function<void()> done) {
+    m_document.load(std::move(done));
+}
 
 void SessionPersistence::startAutosave() {
     m_scheduler.cancel(m_autosaveTimer);

@@ -7,7 +7,9 @@ namespace quorvel::session {
 StrictModeGuard::StrictModeGuard(host::Scheduler& scheduler, Hooks hooks)
     : m_scheduler(scheduler), m_hooks(std::move(hooks)) {}
 
-StrictModeGuard::~StrictModeGuard() { m_scheduler.cancel(m_warningTimer); }
+StrictModeGuard::~StrictModeGuard() {
+    m_scheduler.cancel(m_warningTimer);
+}
 
 void StrictModeGuard::recordBypassAttempt(const QString& source, const QString& message) {
     ++m_bypassAttempts;

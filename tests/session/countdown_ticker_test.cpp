@@ -21,7 +21,8 @@ TEST(CountdownTicker, TicksNowAndEverySecondThenIsDone) {
         CountdownTicker ticker(time);
         int ticks = 0;
         int done = 0;
-        ticker.start(c.seconds, [&]() { ++ticks; }, [&]() { ++done; });
+        ticker.start(
+            c.seconds, [&]() { ++ticks; }, [&]() { ++done; });
         EXPECT_EQ(ticks, 1) << "the first tick is at once";
         time.advance(std::max<std::int64_t>(0, c.seconds) * CountdownTicker::kTickMs - 1);
         EXPECT_EQ(done, c.seconds > 0 ? 0 : 1);
@@ -43,7 +44,9 @@ TEST(CountdownTicker, StoppingOrRestartingEndsTheRunUnderWay) {
     ticker.start(
         5,
         [&]() {
-            if (++ticks == 2) ticker.start(1, []() {}, []() {});
+            if (++ticks == 2)
+                ticker.start(
+                    1, []() {}, []() {});
         },
         [&]() { ++firstRunDone; });
     time.advance(10 * CountdownTicker::kTickMs);
@@ -51,7 +54,8 @@ TEST(CountdownTicker, StoppingOrRestartingEndsTheRunUnderWay) {
     EXPECT_EQ(firstRunDone, 0);
 
     int done = 0;
-    ticker.start(3, []() {}, [&]() { ++done; });
+    ticker.start(
+        3, []() {}, [&]() { ++done; });
     ticker.stop();
     time.advance(10 * CountdownTicker::kTickMs);
     EXPECT_EQ(done, 0);

@@ -9,9 +9,9 @@
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
-#include <sys/stat.h>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -33,8 +33,8 @@ protected:
 
     void SetUp() override {
         host::registerHostCommands(bridge, {});
-        owner = std::make_unique<DocumentOwner>(
-            host::BridgeClient(&bridge, QStringLiteral("main")), clock);
+        owner = std::make_unique<DocumentOwner>(host::BridgeClient(&bridge, QStringLiteral("main")),
+                                                clock);
         QObject::connect(owner.get(), &DocumentOwner::preferencesChanged,
                          [this]() { signalsSeen << "preferences"; });
         QObject::connect(owner.get(), &DocumentOwner::statsChanged,
@@ -101,7 +101,8 @@ TEST_F(DocumentOwnerTest, FirstRunAndUnreadableFilesFollowTheStoreRules) {
         const QStringList kept = QDir(QFileInfo(env.statePath()).path())
                                      .entryList({QStringLiteral("state.json.unreadable-*")});
         EXPECT_EQ(kept.size(), c.unreadable ? 1 : 0);
-        for (const QString& name : kept) QFile::remove(QFileInfo(env.statePath()).path() + "/" + name);
+        for (const QString& name : kept)
+            QFile::remove(QFileInfo(env.statePath()).path() + "/" + name);
     }
 }
 
@@ -118,7 +119,8 @@ TEST_F(DocumentOwnerTest, EachChangeSavesOnceAndSignalsWhatChanged) {
     const Case cases[] = {
         {"a preference change (JSON keys, merged)",
          [this]() {
-             const model::Preferences merged = owner->changePreferences({{"breakLengthMinutes", 7}});
+             const model::Preferences merged =
+                 owner->changePreferences({{"breakLengthMinutes", 7}});
              EXPECT_EQ(merged.breakLengthMinutes, 7);
          },
          {"preferences"}},
@@ -132,9 +134,8 @@ TEST_F(DocumentOwnerTest, EachChangeSavesOnceAndSignalsWhatChanged) {
          {"preferences"}},
         {"the bypass counter zeroed",
          [this]() {
-             owner->update([](model::StateDocument& d) {
-                 d.session.strictModeBlockedBypassAttempts = 0;
-             });
+             owner->update(
+                 [](model::StateDocument& d) { d.session.strictModeBlockedBypassAttempts = 0; });
          },
          {"session"}},
         {"a save point with new statistics",
@@ -155,8 +156,8 @@ TEST_F(DocumentOwnerTest, EachChangeSavesOnceAndSignalsWhatChanged) {
         EXPECT_EQ(signalsSeen, c.signalsExpected) << "signalled before the write is answered";
         settle();
         EXPECT_EQ(writes - writesBefore, 1);
-        EXPECT_EQ(readStateFile(env.statePath()),
-                  model::toJson(owner->document())) << "the file is what the owner holds";
+        EXPECT_EQ(readStateFile(env.statePath()), model::toJson(owner->document()))
+            << "the file is what the owner holds";
     }
 }
 

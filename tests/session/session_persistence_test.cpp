@@ -41,15 +41,15 @@ TEST(SessionSnapshot, RecordsTheSessionAsItStands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const model::StateDocument d = SessionPersistence::snapshot(
-            SessionFacts{.preferences = &preferences,
-                         .stats = &stats,
-                         .inBreak = c.inBreak,
-                         .stateStartedAtEpochMs = 1'000,
-                         .closeAllowed = c.closeAllowed,
-                         .bypassAttempts = 4,
-                         .premiumOnboardingCompleted = false},
-            5'000);
+        const model::StateDocument d =
+            SessionPersistence::snapshot(SessionFacts{.preferences = &preferences,
+                                                      .stats = &stats,
+                                                      .inBreak = c.inBreak,
+                                                      .stateStartedAtEpochMs = 1'000,
+                                                      .closeAllowed = c.closeAllowed,
+                                                      .bypassAttempts = 4,
+                                                      .premiumOnboardingCompleted = false},
+                                         5'000);
         EXPECT_EQ(d.session.lastKnownState, c.state);
         EXPECT_EQ(d.session.wasForceQuitDuringBreak, c.forceQuit);
         EXPECT_EQ(d.session.stateStartedAtEpochMs, 1'000);
@@ -77,19 +77,20 @@ protected:
     void SetUp() override {
         host::registerHostCommands(bridge, {});
         writeStateFile(env.statePath(), R"({"preferences": {}})");
-        owner = std::make_unique<DocumentOwner>(
-            host::BridgeClient(&bridge, QStringLiteral("main")), clock);
+        owner = std::make_unique<DocumentOwner>(host::BridgeClient(&bridge, QStringLiteral("main")),
+                                                clock);
         persistence = std::make_unique<SessionPersistence>(
             *owner, clock, clock,
-            SessionPersistence::Hooks{
-                .facts = [this]() {
-                    return SessionFacts{.preferences = &preferences,
-                                        .stats = &stats,
-                                        .inBreak = inBreak,
-                                        .stateStartedAtEpochMs = 1'766'000'000'000};
-                },
-                .failureChanged = [this]() { ++failureChanges; },
-                .saved = [this](bool ok) { saved.push_back(ok); }});
+            SessionPersistence::Hooks{.facts =
+                                          [this]() {
+                                              return SessionFacts{
+                                                  .preferences = &preferences,
+                                                  .stats = &stats,
+                                                  .inBreak = inBreak,
+                                                  .stateStartedAtEpochMs = 1'766'000'000'000};
+                                          },
+                                      .failureChanged = [this]() { ++failureChanges; },
+                                      .saved = [this](bool ok) { saved.push_back(ok); }});
         bool loaded = false;
         persistence->load([&]() { loaded = true; });
         settle();
