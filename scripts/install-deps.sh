@@ -34,7 +34,7 @@ case "${1:-}" in
       espeak-ng sox pulseaudio pulseaudio-utils trayer
       fonts-dejavu-core fonts-noto-core python3
       python3-gi gir1.2-atspi-2.0 at-spi2-core dbus dbus-x11
-      desktop-file-utils appstream
+      desktop-file-utils appstream strace
       python3-dbusmock
     )
     ;;

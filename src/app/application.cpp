@@ -37,6 +37,8 @@ Application::Application()
     host::registerHostCommands(*m_bridge, host::ExitControl::forRunningApplication());
     m_offlineVoice = std::make_unique<host::OfflineVoiceEngine>(m_scheduler);
     m_offlineVoice->registerCommands(*m_bridge);
+    m_document = std::make_unique<session::DocumentOwner>(host::BridgeClient(m_bridge.get(), kMain),
+                                                          m_clock);
     m_windowManager =
         std::make_unique<main_window::WindowManager>(*m_windows, m_scheduler, m_clock, m_bus.get());
     registerPages();
@@ -59,6 +61,7 @@ Application::~Application() {
     m_tray.reset();
     m_windowManager.reset();
     m_windows.reset();
+    m_document.reset();
     // The settings window speaks through the shared speech service until it is gone.
     m_speech.reset();
     m_bus.reset();
@@ -70,14 +73,14 @@ void Application::registerPages() {
         return m_mainWindow;
     });
     m_windows->registerPage(QStringLiteral("break-overlay.html"),
-                            [this](const host::WindowSpec& def) {
-                                return new main_window::BreakOverlayPage(
-                                    host::BridgeClient(m_bridge.get(), def.label), m_clock);
+                            [this](const host::WindowSpec&) {
+                                return new main_window::BreakOverlayPage(*m_document);
                             });
     m_windows->registerPage(QStringLiteral("settings.html"), [this](const host::WindowSpec& def) {
         return new settings_window::SettingsPage(
             {.windows = *m_windows,
              .bridge = host::BridgeClient(m_bridge.get(), def.label),
+             .document = *m_document,
              .bus = m_bus.get(),
              .clock = m_clock,
              .scheduler = m_scheduler,
@@ -96,6 +99,7 @@ void Application::registerPages() {
     m_windows->registerPage(QStringLiteral("stats.html"), [this](const host::WindowSpec& def) {
         return new stats_window::StatsPage({.windows = *m_windows,
                                             .bridge = host::BridgeClient(m_bridge.get(), def.label),
+                                            .document = *m_document,
                                             .bus = m_bus.get(),
                                             .clock = m_clock},
                                            def);
@@ -104,6 +108,7 @@ void Application::registerPages() {
         return new info_window::InfoPage(
             {.windows = *m_windows,
              .bridge = host::BridgeClient(m_bridge.get(), def.label),
+             .document = *m_document,
              .bus = m_bus.get(),
              .clock = m_clock,
              .opener = &m_urlOpener,
@@ -170,7 +175,7 @@ bool Application::start() {
     }
 
     m_engine = std::make_unique<session::SessionEngine>(
-        m_clock, m_scheduler, host::BridgeClient(m_bridge.get(), kMain), m_bus.get(),
+        m_clock, m_scheduler, host::BridgeClient(m_bridge.get(), kMain), *m_document, m_bus.get(),
         host::kRelaxedEnforcement);
     m_windowManager->setSession(main_window::SessionAccess::of(*m_engine));
 
@@ -354,8 +359,8 @@ void Application::finishPendingWrites() {
     QTimer giveUp;
     giveUp.setSingleShot(true);
     connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // A reply that tells the main window of new preferences makes it save again: the loop ends
-    // once no request is left after the events the replies sent have been delivered.
+    // The loop ends once no request is left after the events the replies sent have been
+    // delivered.
     QTimer check;
     connect(&check, &QTimer::timeout, &loop, [this, &loop]() {
         if (m_bridge->pendingRequests() == 0) loop.quit();

@@ -17,6 +17,7 @@
 #include "main_window/main_window.h"
 #include "main_window/onboarding_wizard.h"
 #include "main_window/window_manager.h"
+#include "session/document_owner.h"
 #include "session/session_engine.h"
 #include "ui_common/focus_ring.h"
 #include "ui_common/keyboard_activation.h"
@@ -67,6 +68,8 @@ private:
     std::unique_ptr<host::OfflineVoiceEngine> m_offlineVoice;
     std::unique_ptr<host::EventBus> m_bus;
     std::unique_ptr<host::SingleInstance> m_instance;
+    // The one holder of the state document: read once at start-up, the only writer.
+    std::unique_ptr<session::DocumentOwner> m_document;
     host::DesktopUrlOpener m_urlOpener;
     host::QtHttpClient m_http;
     ToneAdapter m_tones;

@@ -28,7 +28,6 @@ namespace quorvel::info_window {
 namespace {
 
 const QString kOpenSectionEvent = QStringLiteral("legal-open-section");
-const QString kPreferencesEvent = QStringLiteral("preferences-updated");
 
 QString idFor(const char* prefix, const Section& section) {
     return QString::fromLatin1(prefix) + QString::fromLatin1(section.key);
@@ -59,7 +58,6 @@ QLabel* subheading(QVBoxLayout* content, const QString& text) {
 InfoPage::InfoPage(InfoServices services, const host::WindowSpec& def, QWidget* parent)
     : QWidget(parent),
       m_services(std::move(services)),
-      m_store(m_services.bridge, m_services.clock, this),
       m_addresses(linkAddresses(m_services.vendorBaseUrl)) {
     setObjectName(QStringLiteral("legal-page-root"));
     setWindowTitle(QStringLiteral("Quorvel Legal"));
@@ -89,7 +87,7 @@ InfoPage::InfoPage(InfoServices services, const host::WindowSpec& def, QWidget* 
     // The section does not wait for the document: it only depends on the address.
     showSection(def.fragment);
     listen(def.label);
-    loadStoredTheme(queryDark);
+    followStoredTheme(queryDark);
 }
 
 InfoPage::~InfoPage() = default;
@@ -309,23 +307,27 @@ void InfoPage::listen(const QString& label) {
         showSection(normalizeSection(
             payload.is_object() && payload.contains("section") ? payload["section"] : Json()));
     });
-    m_services.bus->listen(label, kPreferencesEvent, this, [this](const Json& payload) {
-        if (const auto dark = darkThemeFromPreferences(payload)) {
-            m_themeFromEvent = true;
-            applyTheme(*dark);
-        }
-    });
 }
 
-void InfoPage::loadStoredTheme(std::optional<bool> queryDark) {
-    m_store.load([this, queryDark](host::Result<session::LoadedState> loaded) {
-        if (m_themeFromEvent) return;
-        if (!loaded) {
-            qCWarning(lcLegal).noquote() << "failed to load/apply persisted theme" << loaded.error;
+void InfoPage::followStoredTheme(std::optional<bool> queryDark) {
+    const session::DocumentOwner& document = m_services.document;
+    const auto applyStored = [this, &document, queryDark]() {
+        if (!document.loadError().isEmpty()) {
+            qCWarning(lcLegal).noquote()
+                << "failed to load/apply persisted theme" << document.loadError();
             applyTheme(queryDark.value_or(false));
             return;
         }
-        applyTheme(model::isDarkTheme(loaded.value->document.preferences.appTheme));
+        applyTheme(model::isDarkTheme(document.preferences().appTheme));
+    };
+    if (document.isLoaded()) {
+        applyStored();
+    } else {
+        connect(&document, &session::DocumentOwner::loaded, this, applyStored,
+                Qt::SingleShotConnection);
+    }
+    connect(&document, &session::DocumentOwner::preferencesChanged, this, [this, &document]() {
+        if (document.isLoaded()) applyTheme(model::isDarkTheme(document.preferences().appTheme));
     });
 }
 

@@ -6,7 +6,7 @@
 #include "host/links.h"
 #include "host/window_system.h"
 #include "info_window/info_rules.h"
-#include "session/state_store.h"
+#include "session/document_owner.h"
 
 #include <QString>
 #include <QWidget>
@@ -27,6 +27,8 @@ namespace quorvel::info_window {
 struct InfoServices {
     host::WindowSystem& windows;
     host::BridgeClient bridge;
+    // Holds the preferences; the page takes its theme from them and follows their changes.
+    const session::DocumentOwner& document;
     host::EventBus* bus = nullptr;
     const host::Clock& clock;
     host::UrlOpener* opener = nullptr;
@@ -38,7 +40,7 @@ struct InfoServices {
 // Data Storage, Terms and Contact panels, and a footer with "Back to main". It edits and stores
 // nothing: the only state is the section shown, which starts as the window's address fragment
 // and follows the tabs and the "legal-open-section" events. The theme comes from the address at
-// once, then from the stored preferences, then from every "preferences-updated".
+// once, then from the preferences the document owner holds, then from every change of them.
 class InfoPage final : public QWidget {
     Q_OBJECT
 public:
@@ -68,21 +70,17 @@ private:
     QPushButton* makeLink(QWidget* parent, const char* id, const QString& text, Link link);
 
     void listen(const QString& label);
-    void loadStoredTheme(std::optional<bool> queryDark);
+    void followStoredTheme(std::optional<bool> queryDark);
     void applyTheme(bool dark);
     void openLink(Link link);
     // The folder of state.json in the file manager.
     void openDataFolder();
 
     InfoServices m_services;
-    session::StateStore m_store;
     LinkAddresses m_addresses;
     std::unique_ptr<ui::TabController> m_tabs;
     QString m_section;
     bool m_dark = false;
-    // Set once a "preferences-updated" has set the theme: the stored document, read before
-    // that event was sent, no longer has a say.
-    bool m_themeFromEvent = false;
 
     QString m_dataFolder;  // the folder of state.json; empty when it cannot be resolved
     QPushButton* m_contactLink = nullptr;

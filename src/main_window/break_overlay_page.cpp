@@ -25,9 +25,8 @@ QLabel* addLine(QVBoxLayout* layout, QWidget* parent, const char* objectName, co
 
 }  // namespace
 
-BreakOverlayPage::BreakOverlayPage(host::BridgeClient bridge, const host::Clock& clock,
-                                   QWidget* parent)
-    : QWidget(parent), m_store(bridge, clock, this) {
+BreakOverlayPage::BreakOverlayPage(const session::DocumentOwner& document, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("break-overlay-root"));
     setStyleSheet(ui::loadStyleSheet(QStringLiteral(":/styles/overlay.qss")));
 
@@ -44,21 +43,28 @@ BreakOverlayPage::BreakOverlayPage(host::BridgeClient bridge, const host::Clock&
     layout->addStretch(1);
 
     applyTheme(QStringLiteral("light"));
-    m_store.load([this](host::Result<LoadedState> loaded) {
-        QString theme = QStringLiteral("light");
-        if (!loaded) {
-            qCCritical(lcBreakOverlay).noquote() << "failed to load preferences" << loaded.error;
-        } else if (m_store.holdsUnreadableFile()) {
-            // The store fell back to the defaults; the reason is in the persistence log.
-            qCCritical(lcBreakOverlay).noquote() << "failed to load preferences"
-                                                 << "the state document could not be read";
-        } else {
-            theme = QString::fromStdString(loaded.value->document.preferences.appTheme);
-        }
-        applyTheme(theme);
-        m_themeLoaded = true;
-        emit themeLoaded(m_theme);
-    });
+    if (document.isLoaded()) {
+        takeStoredTheme(document);
+    } else {
+        connect(&document, &session::DocumentOwner::loaded, this,
+                [this, &document]() { takeStoredTheme(document); }, Qt::SingleShotConnection);
+    }
+}
+
+void BreakOverlayPage::takeStoredTheme(const session::DocumentOwner& document) {
+    QString theme = QStringLiteral("light");
+    if (!document.loadError().isEmpty()) {
+        qCCritical(lcBreakOverlay).noquote() << "failed to load preferences" << document.loadError();
+    } else if (document.holdsUnreadableFile()) {
+        // The owner fell back to the defaults; the reason is in the persistence log.
+        qCCritical(lcBreakOverlay).noquote() << "failed to load preferences"
+                                             << "the state document could not be read";
+    } else {
+        theme = QString::fromStdString(document.preferences().appTheme);
+    }
+    applyTheme(theme);
+    m_themeLoaded = true;
+    emit themeLoaded(m_theme);
 }
 
 void BreakOverlayPage::applyTheme(const QString& theme) {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "host/clock.h"
-#include "host/command_bridge.h"
-#include "session/state_store.h"
-#include "main_window/session_names.h"
+#include "session/document_owner.h"
 
 #include <QLabel>
 #include <QString>
@@ -15,17 +12,15 @@ namespace quorvel::main_window {
 // during a break. It only tells the user a break is running; there is nothing to press here,
 // the break is ended from the main window.
 //
-// On construction it reads the state document (the overlay's bridge scope is read-only) and
-// takes the saved appTheme: the page carries "theme-dark" or "theme-light". It paints its own
-// background, so it reads the same on a translucent window.
+// On construction it takes the appTheme of the document the process holds (once it is in): the
+// page carries "theme-dark" or "theme-light". It paints its own background, so it reads the same
+// on a translucent window.
 class BreakOverlayPage : public QWidget {
     Q_OBJECT
 public:
-    BreakOverlayPage(host::BridgeClient bridge, const host::Clock& clock,
-                     QWidget* parent = nullptr);
+    explicit BreakOverlayPage(const session::DocumentOwner& document, QWidget* parent = nullptr);
 
-    // "light" until the document has been read, then the saved theme ("light" when reading
-    // failed).
+    // "light" until the document is in, then its theme ("light" when reading failed).
     const QString& theme() const { return m_theme; }
     bool isThemeLoaded() const { return m_themeLoaded; }
 
@@ -38,8 +33,8 @@ protected:
 
 private:
     void applyTheme(const QString& theme);
+    void takeStoredTheme(const session::DocumentOwner& document);
 
-    StateStore m_store;
     QString m_theme;
     bool m_themeLoaded = false;
 };

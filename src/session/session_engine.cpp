@@ -10,21 +10,30 @@
 namespace quorvel::session {
 
 namespace {
-constexpr qint64 kTickMs = 1000;
 constexpr qint64 kHeartbeatMs = 5000;
-constexpr qint64 kAutosaveMs = 10000;
 }  // namespace
 
 SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& scheduler,
-                             host::BridgeClient bridge, host::EventBus* bus,
-                             bool relaxedEnforcement, QObject* parent)
+                             host::BridgeClient bridge, DocumentOwner& document,
+                             host::EventBus* bus, bool relaxedEnforcement, QObject* parent)
     : QObject(parent),
       m_clock(clock),
       m_scheduler(scheduler),
       m_bridge(bridge),
       m_bus(bus),
       m_relaxedEnforcement(relaxedEnforcement),
-      m_store(bridge, clock, this) {
+      m_document(document),
+      m_strict(scheduler, {.isStrictBreak = [this]() { return isStrictBreak(); },
+                           .refresh = [this]() { refreshView(); },
+                           .save = [this]() { saveState(); },
+                           .closeSettingsWindow =
+                               [this]() {
+                                   if (m_ports.windows) m_ports.windows->closeSettingsWindow();
+                               }}),
+      m_persistence(document, clock, scheduler,
+                    {.facts = [this]() { return facts(); },
+                     .failureChanged = [this]() { refreshView(); },
+                     .saved = [this](bool ok) { emit saved(ok); }}) {
     const model::StateDocument defaults = model::createDefaultStateDocument(clock.nowMs());
     setPreferences(defaults.preferences);
     m_stats = defaults.stats;
@@ -36,23 +45,22 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
             if (m_ports.tones) m_ports.tones->playReminder(m_preferences);
         },
         [this]() { refreshView(); });
+    connect(&m_document, &DocumentOwner::preferencesChanged, this,
+            &SessionEngine::followDocumentPreferences);
+    connect(&m_document, &DocumentOwner::sessionChanged, this,
+            &SessionEngine::followDocumentSession);
 }
 
 SessionEngine::~SessionEngine() {
-    stopTicker();
+    m_ticker.stop();
     m_scheduler.cancel(m_heartbeatTimer);
-    m_scheduler.cancel(m_autosaveTimer);
-    m_scheduler.cancel(m_strictWarningTimer);
 }
 
+// New preferences and the counter reset come through the document owner's signals, not the bus.
 void SessionEngine::attachToBus(const QString& label) {
     if (!m_bus) return;
-    m_bus->listen(label, QStringLiteral("preferences-updated"), this,
-                  [this](const Json& payload) { onPreferencesUpdated(payload); });
     m_bus->listen(label, QStringLiteral("stats-reset-requested"), this,
                   [this](const Json&) { onStatsResetRequested(); });
-    m_bus->listen(label, QStringLiteral("strict-mode-bypass-counter-reset"), this,
-                  [this](const Json&) { onBypassCounterReset(); });
     m_bus->listen(label, QStringLiteral("premium-onboarding-requested"), this,
                   [this](const Json&) { onPremiumOnboardingRequested(); });
     m_bus->listen(label, QStringLiteral("preview-reminder-sound"), this,
@@ -89,48 +97,18 @@ QString SessionEngine::upcomingBreakReminderMessage() const {
 }
 
 QString SessionEngine::sessionWarningText() const {
-    if (!m_strictWarning.isEmpty()) return m_strictWarning;
-    if (!m_saveFailure.isEmpty()) return QString::fromLatin1(kSaveFailedPrefix) + m_saveFailure;
+    if (!m_strict.warning().isEmpty()) return m_strict.warning();
+    if (!m_persistence.saveFailure().isEmpty()) return m_persistence.saveFailureText();
     return m_forceQuitNotice;
 }
 
 // ---- ticker ----------------------------------------------------------------------------------
 
-void SessionEngine::startTicker(std::int64_t seconds, std::function<void()> tick,
-                                std::function<void()> done) {
-    stopTicker();
-    const std::uint64_t generation = m_tickerGeneration;
-    m_tickerCount = std::max<std::int64_t>(0, seconds);
-    tick();
-    // The tick may have moved the session on (a break began, the countdown stopped): this run
-    // is over then.
-    if (generation != m_tickerGeneration) return;
-    if (m_tickerCount == 0) {
-        done();
-        return;
-    }
-    m_tickerTimer = m_scheduler.repeating(kTickMs, [this, generation, tick, done]() {
-        m_tickerCount = std::max<std::int64_t>(0, m_tickerCount - 1);
-        tick();
-        if (generation != m_tickerGeneration) return;
-        if (m_tickerCount == 0) {
-            stopTicker();
-            done();
-        }
-    });
-}
-
-void SessionEngine::stopTicker() {
-    ++m_tickerGeneration;
-    if (m_tickerTimer) m_scheduler.cancel(m_tickerTimer);
-    m_tickerTimer = 0;
-}
-
 // The ticker's own count only says when to look again: the phase ends when the wall clock says
 // so. A lengthened interval or a clock set back leaves time on the countdown when the count runs
 // out, and the ticker is armed again for what is left.
 void SessionEngine::startSittingTicker(std::int64_t seconds) {
-    startTicker(
+    m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
         [this]() {
             if (m_phase != Phase::Sitting || m_quitting) return;
@@ -142,7 +120,7 @@ void SessionEngine::startSittingTicker(std::int64_t seconds) {
 }
 
 void SessionEngine::startBreakTicker(std::int64_t seconds) {
-    startTicker(
+    m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("break-tick")); },
         [this]() {
             if (m_phase != Phase::Break || m_quitting) return;
@@ -164,21 +142,19 @@ void SessionEngine::refreshView() {
 
 void SessionEngine::start(std::function<void()> done) {
     refreshView();
-    m_store.load([this, done = std::move(done)](host::Result<LoadedState> loaded) {
+    m_persistence.load([this, done = std::move(done)]() {
         const std::int64_t now = m_clock.nowMs();
-        model::StateDocument document = model::createDefaultStateDocument(now);
-        if (loaded) {
-            m_stateFilePath = loaded.value->filePath;
-            document = loaded.value->document;
-        } else {
+        if (!m_document.loadError().isEmpty()) {
             qCCritical(lcPersistence).noquote()
-                << "state document cannot be located; nothing will be saved:" << loaded.error;
+                << "state document cannot be located; nothing will be saved:"
+                << m_document.loadError();
         }
+        const model::StateDocument& document = m_document.document();
         setPreferences(document.preferences);
         m_stats = document.stats;
         model::unlockBadges(m_stats, now);
 
-        m_autosaveTimer = m_scheduler.repeating(kAutosaveMs, [this]() { autosave(); });
+        m_persistence.startAutosave();
         m_heartbeatTimer = m_scheduler.repeating(
             kHeartbeatMs, [this]() { syncClock(QStringLiteral("drift-heartbeat")); });
 
@@ -193,14 +169,14 @@ void SessionEngine::start(std::function<void()> done) {
         m_enforcedBreakRemainingSeconds = 0;
         m_stateStartedAtEpochMs = now;
         m_lastElapsedSeconds = 0;
-        m_bypassAttempts = document.session.strictModeBlockedBypassAttempts;
+        m_strict.setBypassAttempts(document.session.strictModeBlockedBypassAttempts);
         m_premiumOnboardingCompleted = document.session.premiumOnboardingCompleted;
         m_pendingBreakStartHour.reset();
         m_pendingBreakPlannedSeconds = 0;
         m_breakCompletionRecorded = false;
         m_motivation.clear();
         if (m_ports.view) m_ports.view->cancelHoldToQuit();
-        clearStrictWarning();
+        m_strict.clearWarning();
         m_reminders->fullReset();
         if (m_ports.routines) {
             m_ports.routines->clearRoutineSelection();
@@ -246,7 +222,7 @@ void SessionEngine::startSittingInterval() {
     // work"), it would stay over the compact timer and come back at the next full-screen break.
     if (m_ports.view) m_ports.view->declineQuitConfirmation();
     if (m_ports.voice) m_ports.voice->stop();
-    stopTicker();
+    m_ticker.stop();
     if (m_phase == Phase::Break && m_enforcedBreakRemainingSeconds == 0) recordBreakCompletion();
     if (m_ports.windows) m_ports.windows->exitBreakWindowState();
 
@@ -262,7 +238,7 @@ void SessionEngine::startSittingInterval() {
         m_ports.routines->resetRoutineProgress();
     }
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
-    clearStrictWarning();
+    m_strict.clearWarning();
     m_reminders->fullReset();
 
     if (m_isCompactMode && m_ports.windows) m_ports.windows->applyCompactWindowMode();
@@ -275,7 +251,7 @@ void SessionEngine::startSittingInterval() {
 void SessionEngine::enterBreak() {
     if (m_phase == Phase::Break) return;
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
-    stopTicker();
+    m_ticker.stop();
 
     const model::BreakPlan plan = model::BreakPlanner::plan(model::makeBreakPlanInputs(
         m_preferences, m_stats, model::breakSeconds(m_preferences), enforcedMinimumSeconds()));
@@ -315,7 +291,7 @@ void SessionEngine::enterBreak() {
     }
     m_reminders->clearText();
     refreshView();
-    enforceSettingsLock(QStringLiteral("start-break-timer"));
+    m_strict.enforceSettingsLock(QStringLiteral("start-break-timer"));
     if (m_ports.windows) m_ports.windows->startBreakEnforcer();
     saveState();
 
@@ -352,7 +328,7 @@ void SessionEngine::syncClock(const QString& reason) {
         m_remainingSeconds = remaining;
         refreshView();
         if (enforced == 0 && remaining == 0) {
-            stopTicker();
+            m_ticker.stop();
             saveState();
         }
     }
@@ -382,13 +358,9 @@ void SessionEngine::recordRoutineCompletion(const std::string& statsKey) {
     saveState();
 }
 
-void SessionEngine::emitStatsUpdated() {
-    emit statsChanged();
-    if (!m_bus) return;
-    const host::Status sent = m_bus->emitTo(
-        QStringLiteral("stats"), QStringLiteral("stats-updated"), model::toJson(m_stats));
-    if (!sent) qCDebug(lcStats) << "stats-updated emit skipped";
-}
+// The statistics window follows the document owner, which has the record at the next save
+// point (every change of the statistics is followed by one).
+void SessionEngine::emitStatsUpdated() { emit statsChanged(); }
 
 void SessionEngine::onStatsResetRequested() {
     m_stats = model::createDefaultStateDocument(m_clock.nowMs()).stats;
@@ -401,49 +373,26 @@ void SessionEngine::onStatsResetRequested() {
 
 // ---- persistence -----------------------------------------------------------------------------
 
-model::StateDocument SessionEngine::buildSnapshot() const {
-    model::StateDocument document;
-    document.preferences = m_preferences;
-    document.session.lastKnownState = std::string(
-        m_phase == Phase::Break ? model::kSessionStateBreak : model::kSessionStateSitting);
-    document.session.stateStartedAtEpochMs = static_cast<double>(m_stateStartedAtEpochMs);
-    document.session.lastSavedAtEpochMs = static_cast<double>(m_clock.nowMs());
-    document.session.wasForceQuitDuringBreak = !m_closeAllowed && m_phase == Phase::Break;
-    document.session.strictModeBlockedBypassAttempts = m_bypassAttempts;
-    document.session.premiumOnboardingCompleted = m_premiumOnboardingCompleted;
-    document.stats = m_stats;
-    return document;
+SessionFacts SessionEngine::facts() const {
+    return {.preferences = &m_preferences,
+            .stats = &m_stats,
+            .inBreak = m_phase == Phase::Break,
+            .stateStartedAtEpochMs = m_stateStartedAtEpochMs,
+            .closeAllowed = m_closeAllowed,
+            .bypassAttempts = m_strict.bypassAttempts(),
+            .premiumOnboardingCompleted = m_premiumOnboardingCompleted};
 }
 
+model::StateDocument SessionEngine::buildSnapshot() const { return m_persistence.snapshot(); }
+
 void SessionEngine::saveState() {
-    if (m_stateFilePath.isEmpty()) return;
-    m_store.save(m_stateFilePath, buildSnapshot(),
-                 [this](host::Status status) { noteSaveOutcome(status); });
+    if (!m_ready) return;
+    m_persistence.save();
 }
 
 void SessionEngine::autosave() {
-    // Most autosaves find the document as it was written last (a sitting hour changes nothing
-    // in it but the save instant); those write nothing, sparing the disk a flush every ten
-    // seconds. Every other save point always writes.
-    if (m_stateFilePath.isEmpty()) return;
-    m_store.saveIfChanged(m_stateFilePath, buildSnapshot(),
-                          [this](host::Status status, bool written) {
-                              if (written) noteSaveOutcome(status);
-                          });
-}
-
-void SessionEngine::noteSaveOutcome(const host::Status& status) {
-    if (!status) qCCritical(lcPersistence).noquote() << "save failed" << status.error;
-    // A failing save must not go unnoticed for a whole day: the warning line says so until a
-    // save succeeds again.
-    const QString failure =
-        status.ok ? QString()
-                  : (status.error.isEmpty() ? QStringLiteral("unknown error") : status.error);
-    if (failure != m_saveFailure) {
-        m_saveFailure = failure;
-        refreshView();
-    }
-    emit saved(status.ok);
+    if (!m_ready) return;
+    m_persistence.autosave();
 }
 
 // ---- quitting --------------------------------------------------------------------------------
@@ -451,7 +400,7 @@ void SessionEngine::noteSaveOutcome(const host::Status& status) {
 void SessionEngine::requestQuit(const QString& source) {
     if (m_quitting || m_quitConfirmationOpen) return;
     if (isStrictBreak()) {
-        recordBypassAttempt(source, QString::fromLatin1(kStrictQuitting));
+        m_strict.recordBypassAttempt(source, QString::fromLatin1(kStrictQuitting));
         return;
     }
     m_quitConfirmationOpen = true;
@@ -468,7 +417,7 @@ void SessionEngine::requestQuit(const QString& source) {
             return;
         }
         if (isStrictBreak()) {
-            recordBypassAttempt(source + QStringLiteral("-post-confirmation"),
+            m_strict.recordBypassAttempt(source + QStringLiteral("-post-confirmation"),
                                 QString::fromLatin1(kStrictQuitting));
             return;
         }
@@ -489,7 +438,7 @@ void SessionEngine::quitApplication() {
     if (m_ports.routines) m_ports.routines->stopStepTimer();
     if (m_ports.voice) m_ports.voice->stop();
     if (m_ports.tones) m_ports.tones->releaseAudio();
-    stopTicker();
+    m_ticker.stop();
     m_scheduler.cancel(m_heartbeatTimer);
     m_heartbeatTimer = 0;
     if (m_ports.windows) {
@@ -523,7 +472,7 @@ bool SessionEngine::onCloseRequested() {
 bool SessionEngine::onPageAboutToUnload() {
     bool allow = true;
     if (isStrictBreak()) {
-        recordBypassAttempt(QStringLiteral("beforeunload"), QString::fromLatin1(kStrictGeneral));
+        m_strict.recordBypassAttempt(QStringLiteral("beforeunload"), QString::fromLatin1(kStrictGeneral));
         allow = false;
     }
     saveState();
@@ -532,35 +481,41 @@ bool SessionEngine::onPageAboutToUnload() {
 
 void SessionEngine::saveOnExternalTermination(std::function<void()> done) {
     qCDebug(lcApp) << "ending from outside; saving the current state";
-    stopTicker();
-    if (m_stateFilePath.isEmpty()) {
+    m_ticker.stop();
+    if (!m_ready) {
         if (done) done();
         return;
     }
-    m_store.save(m_stateFilePath, buildSnapshot(), [done = std::move(done)](host::Status status) {
-        if (!status) qCCritical(lcPersistence).noquote() << "save failed" << status.error;
-        if (done) done();
-    });
+    m_persistence.saveForExit(std::move(done));
 }
 
 // ---- other events ----------------------------------------------------------------------------
 
 void SessionEngine::onPreferencesUpdated(const Json& payload) {
-    adoptPreferences(model::normalizePreferences(payload, model::Preferences{}));
-    if (m_bus) {
-        const Json forwarded = model::toJson(m_preferences);
-        if (!m_bus->emitTo(QStringLiteral("legal"), QStringLiteral("preferences-updated"),
-                           forwarded)) {
-            qCDebug(lcLegal) << "preferences-updated emit skipped";
-        }
-        if (!m_bus->emitTo(QStringLiteral("stats"), QStringLiteral("preferences-updated"),
-                           forwarded)) {
-            qCDebug(lcStats) << "preferences-updated emit skipped";
-        }
-    }
+    m_document.replacePreferences(model::normalizePreferences(payload, model::Preferences{}));
+}
+
+void SessionEngine::onBypassCounterReset() {
+    m_document.update(
+        [](model::StateDocument& document) { document.session.strictModeBlockedBypassAttempts = 0; });
+}
+
+// The owner holds the engine's own snapshot after each save point, so its preferences mostly
+// equal the engine's; only a change made elsewhere (the settings window) is adopted. The owner
+// has saved it: the engine does not save again.
+void SessionEngine::followDocumentPreferences() {
+    if (!m_ready || m_document.preferences() == m_preferences) return;
+    adoptPreferences(m_document.preferences());
     refreshView();
     if (m_ports.onboarding && m_ports.onboarding->isOpen()) m_ports.onboarding->refreshStatus();
-    saveState();
+}
+
+void SessionEngine::followDocumentSession() {
+    if (!m_ready || m_document.session().strictModeBlockedBypassAttempts != 0 ||
+        m_strict.bypassAttempts() == 0) {
+        return;
+    }
+    m_strict.adoptCounterReset();
 }
 
 void SessionEngine::setPreferences(model::Preferences preferences) {
@@ -575,9 +530,9 @@ void SessionEngine::adoptPreferences(model::Preferences preferences) {
     if (!m_preferences.breakReminderEnabled) m_reminders->clearText();
     if (!m_preferences.voiceGuidanceEnabled && m_ports.voice) m_ports.voice->stop();
     if (m_preferences.strictMode) {
-        enforceSettingsLock(QStringLiteral("preferences-updated"));
+        m_strict.enforceSettingsLock(QStringLiteral("preferences-updated"));
     } else {
-        clearStrictWarning();
+        m_strict.clearWarning();
     }
     if (m_phase == Phase::Break) {
         if (m_ports.motivation) {
@@ -637,3 +592,4 @@ void SessionEngine::onVisibilityChanged(bool visible) {
 }
 
 }  // namespace quorvel::session
+

@@ -7,9 +7,12 @@
 #include "model/state_document.h"
 #include "guidance/motivation_picker.h"
 #include "model/break_planner.h"
+#include "session/countdown_ticker.h"
 #include "session/reminder_schedule.h"
+#include "session/document_owner.h"
+#include "session/session_persistence.h"
 #include "session/session_ports.h"
-#include "session/state_store.h"
+#include "session/strict_mode_guard.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +25,8 @@ enum class Phase { Sitting, Break };
 
 // The heart of the main window: decides when the user sits and when a break is due, counts both
 // phases down against the wall clock, starts and ends breaks, credits break statistics, guards
-// quitting, and writes the state document at fixed points.
+// quitting, and hands the state document to its owner at fixed points (SessionPersistence).
+// Strict mode's refusals are the StrictModeGuard's.
 //
 // Countdowns are always recomputed from the wall-clock start of the phase (never from a count of
 // timer ticks) and never run backwards within a phase.
@@ -41,8 +45,11 @@ public:
         std::function<void()> endProcess;
     };
 
+    // `document` holds the state document for the process; the engine adopts the preferences
+    // (and a zeroed bypass counter) that other windows give it.
     SessionEngine(const host::Clock& clock, host::Scheduler& scheduler, host::BridgeClient bridge,
-                  host::EventBus* bus, bool relaxedEnforcement, QObject* parent = nullptr);
+                  DocumentOwner& document, host::EventBus* bus, bool relaxedEnforcement,
+                  QObject* parent = nullptr);
     ~SessionEngine() override;
 
     void setPorts(const Ports& ports) { m_ports = ports; }
@@ -63,22 +70,28 @@ public:
     void requestQuit(const QString& source);
     void quitApplication();
     void saveState();
-    // The ten-second save: writes only what changed (see StateStore::saveIfChanged).
+    // The ten-second save: writes only what changed (see DocumentOwner::saveIfChanged).
     void autosave();
     void refreshView();
 
-    // Strict mode.
-    bool isStrictBreak() const;
-    void recordBypassAttempt(const QString& source, const QString& message);
-    void enforceSettingsLock(const QString& source);
+    // Strict mode (see StrictModeGuard).
+    bool isStrictBreak() const { return m_preferences.strictMode && m_phase == Phase::Break; }
+    void recordBypassAttempt(const QString& source, const QString& message) {
+        m_strict.recordBypassAttempt(source, message);
+    }
+    void enforceSettingsLock(const QString& source) { m_strict.enforceSettingsLock(source); }
     // A key press in the main window; true when strict mode swallowed it.
-    bool handleStrictKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+    bool handleStrictKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
+        return m_strict.handleStrictKey(key, modifiers, autoRepeat);
+    }
     // A context-menu request; true when strict mode refused it.
-    bool handleContextMenuRequest();
+    bool handleContextMenuRequest() { return m_strict.handleContextMenuRequest(); }
     // The settings button; false when strict mode refused to open the window.
-    bool mayOpenSettings();
+    bool mayOpenSettings() { return m_strict.mayOpenSettings(); }
 
-    // Events from other windows.
+    // Events from other windows. New preferences (normalised from `payload`) and the zeroed
+    // bypass counter go through the document owner, which saves them once; the engine then
+    // adopts them from the owner's signals.
     void onPreferencesUpdated(const Json& payload);
     void onStatsResetRequested();
     void onBypassCounterReset();
@@ -119,20 +132,20 @@ public:
     // second copies, which would otherwise carry up to a few megabytes of sound along.
     const model::Preferences& shownPreferences() const { return m_shownPreferences; }
     const model::StatsRecord& stats() const { return m_stats; }
-    std::int64_t strictModeBlockedBypassAttempts() const { return m_bypassAttempts; }
+    std::int64_t strictModeBlockedBypassAttempts() const { return m_strict.bypassAttempts(); }
     bool premiumOnboardingCompleted() const { return m_premiumOnboardingCompleted; }
     void setPremiumOnboardingCompleted(bool done) { m_premiumOnboardingCompleted = done; }
     const QString& forceQuitNotice() const { return m_forceQuitNotice; }
-    const QString& strictWarningMessage() const { return m_strictWarning; }
+    const QString& strictWarningMessage() const { return m_strict.warning(); }
     // The warning line: the strict warning while it shows, else a failing save, else the
     // force-quit notice.
     QString sessionWarningText() const;
     // The reason the last save failed; empty once a save has succeeded.
-    const QString& saveFailure() const { return m_saveFailure; }
+    const QString& saveFailure() const { return m_persistence.saveFailure(); }
     const QString& motivationMessage() const { return m_motivation.text(); }
     const QString& motivationAttribution() const { return m_motivation.attribution(); }
     QString upcomingBreakReminderMessage() const;
-    const QString& stateFilePath() const { return m_stateFilePath; }
+    const QString& stateFilePath() const { return m_document.filePath(); }
     std::optional<model::BreakPlan> lastBreakPlan() const { return m_lastPlan; }
     bool isReady() const { return m_ready; }
 
@@ -141,13 +154,10 @@ public:
 
     static constexpr const char* kForceQuitNotice =
         "Last session ended during a break. This app only works if you let it finish its job.";
-    static constexpr const char* kSaveFailedPrefix = "Quorvel can't save your progress: ";
-    static constexpr const char* kStrictGeneral =
-        "Strict mode is active. This break cannot be bypassed.";
-    static constexpr const char* kStrictQuitting =
-        "Strict mode is active. Quitting is locked until the current break ends.";
-    static constexpr const char* kStrictSettings =
-        "Strict mode is active. Settings are locked during breaks.";
+    static constexpr const char* kSaveFailedPrefix = SessionPersistence::kSaveFailedPrefix;
+    static constexpr const char* kStrictGeneral = StrictModeGuard::kGeneral;
+    static constexpr const char* kStrictQuitting = StrictModeGuard::kQuitting;
+    static constexpr const char* kStrictSettings = StrictModeGuard::kSettings;
 
 signals:
     void stateChanged();
@@ -162,22 +172,22 @@ private:
     std::int64_t elapsedSeconds();
     std::int64_t sittingSeconds() const;
     std::int64_t enforcedMinimumSeconds() const;
-    void startTicker(std::int64_t seconds, std::function<void()> tick, std::function<void()> done);
-    void stopTicker();
     void startSittingTicker(std::int64_t seconds);
     void startBreakTicker(std::int64_t seconds);
     void recordBreakCompletion();
     void emitStatsUpdated();
-    void clearStrictWarning();
     void sendExit();
-    void noteSaveOutcome(const host::Status& status);
+    // The owner's document changed: adopt preferences or a zeroed counter set elsewhere.
+    void followDocumentPreferences();
+    void followDocumentSession();
+    SessionFacts facts() const;
 
     const host::Clock& m_clock;
     host::Scheduler& m_scheduler;
     host::BridgeClient m_bridge;
     host::EventBus* m_bus;
     bool m_relaxedEnforcement;
-    StateStore m_store;
+    DocumentOwner& m_document;
     Ports m_ports;
     std::unique_ptr<ReminderSchedule> m_reminders;
 
@@ -196,11 +206,8 @@ private:
     model::Preferences m_shownPreferences;
     void setPreferences(model::Preferences preferences);
     model::StatsRecord m_stats;
-    QString m_stateFilePath;
-    std::int64_t m_bypassAttempts = 0;
     bool m_premiumOnboardingCompleted = true;
     QString m_forceQuitNotice;
-    QString m_saveFailure;
 
     // Break bookkeeping.
     std::optional<int> m_pendingBreakStartHour;
@@ -215,17 +222,15 @@ private:
 
     // Transient texts.
     guidance::BreakMotivation m_motivation;
-    QString m_strictWarning;
-    host::TimerId m_strictWarningTimer = 0;
 
     // Timers.
-    host::TimerId m_tickerTimer = 0;
-    std::int64_t m_tickerCount = 0;
-    std::uint64_t m_tickerGeneration = 0;
+    CountdownTicker m_ticker{m_scheduler};
     host::TimerId m_heartbeatTimer = 0;
-    host::TimerId m_autosaveTimer = 0;
     bool m_ready = false;
     bool m_startDayPending = false;
+
+    StrictModeGuard m_strict;
+    SessionPersistence m_persistence;
 };
 
 }  // namespace quorvel::session

@@ -12,13 +12,9 @@ void logSaveFailure(const QString& reason) {
 }
 }  // namespace
 
-SettingsController::SettingsController(host::BridgeClient bridge, host::EventBus* bus,
-                                       const host::Clock& clock, host::Scheduler& scheduler,
-                                       QObject* parent)
-    : QObject(parent),
-      m_store(std::make_shared<session::StateStore>(bridge, clock)),
-      m_bus(bus),
-      m_scheduler(scheduler) {}
+SettingsController::SettingsController(session::DocumentOwner& document, host::EventBus* bus,
+                                       host::Scheduler& scheduler, QObject* parent)
+    : QObject(parent), m_document(document), m_bus(bus), m_scheduler(scheduler) {}
 
 SettingsController::~SettingsController() {
     *m_alive = false;
@@ -26,94 +22,72 @@ SettingsController::~SettingsController() {
 }
 
 void SettingsController::start(std::function<void(bool)> done) {
-    m_store->load([this, alive = m_alive, done](host::Result<session::LoadedState> loaded) {
+    m_document.load([this, alive = m_alive, done]() {
         if (!*alive) return;
-        if (loaded) {
+        if (m_document.loadError().isEmpty()) {
             m_loaded = true;
-            m_path = loaded.value->filePath;
-            m_document = loaded.value->document;
             emit preferencesChanged();
             emit bypassAttemptsChanged();
         } else {
-            qCWarning(lcSettings).noquote() << "failed to load the state document:" << loaded.error;
+            qCWarning(lcSettings).noquote()
+                << "failed to load the state document:" << m_document.loadError();
         }
         if (done) done(m_loaded);
     });
 }
 
 const model::Preferences& SettingsController::preferences() const {
-    return m_document ? m_document->preferences : model::DEFAULT_PREFERENCES;
+    return m_loaded ? m_document.preferences() : model::DEFAULT_PREFERENCES;
 }
 
 std::int64_t SettingsController::bypassAttempts() const {
-    return m_document ? std::max<std::int64_t>(0, m_document->session.strictModeBlockedBypassAttempts)
-                      : 0;
+    return m_loaded ? std::max<std::int64_t>(0, m_document.session().strictModeBlockedBypassAttempts)
+                    : 0;
 }
 
 model::Preferences SettingsController::apply(const model::Json& change) {
-    const model::Preferences merged = model::mergePreferences(preferences(), change);
+    const std::uint64_t sequence = ++m_saveSequence;
+    setStatus(QStringLiteral("Saving..."));
+    if (!m_loaded) {
+        const model::Preferences merged = model::mergePreferences(preferences(), change);
+        emit themeApplied(model::isDarkTheme(merged.appTheme));
+        saveFailed(QStringLiteral("the state document's place is unknown"), sequence, true);
+        return merged;
+    }
+    // The owner merges (and so normalises) once, holds the result, and saves it once.
+    const model::Preferences merged =
+        m_document.changePreferences(change, afterSave(sequence, /*withStatus=*/true));
     emit themeApplied(model::isDarkTheme(merged.appTheme));
-    save(merged, /*withStatus=*/true);
     return merged;
 }
 
 void SettingsController::saveSilently(const model::Preferences& preferences) {
-    save(preferences, /*withStatus=*/false);
-}
-
-void SettingsController::save(const model::Preferences& preferences, bool withStatus) {
     const std::uint64_t sequence = ++m_saveSequence;
-    if (withStatus) setStatus(QStringLiteral("Saving..."));
     if (!m_loaded) {
-        saveFailed(QStringLiteral("the state document's place is unknown"), sequence, withStatus);
+        saveFailed(QStringLiteral("the state document's place is unknown"), sequence, false);
         return;
     }
-    // The write and the event to the main window need only the store, the path and the bus,
-    // so they go on when this window is closed meanwhile; the window hears of the outcome only
-    // while it is there.
-    const auto failed = [this, alive = m_alive, sequence, withStatus](const QString& reason) {
-        if (*alive) {
-            saveFailed(reason, sequence, withStatus);
-        } else {
-            logSaveFailure(reason);
-        }
-    };
-    m_store->load([this, alive = m_alive, store = m_store, path = m_path, bus = m_bus, preferences,
-                   sequence, withStatus, failed](host::Result<session::LoadedState> loaded) {
-        if (!loaded) {
-            failed(loaded.error);
+    m_document.replacePreferences(preferences, afterSave(sequence, /*withStatus=*/false));
+}
+
+session::DocumentOwner::Done SettingsController::afterSave(std::uint64_t sequence,
+                                                           bool withStatus) {
+    // The window hears of the outcome only while it is there.
+    return [this, alive = m_alive, sequence, withStatus](host::Status saved) {
+        if (!*alive) {
+            if (!saved) logSaveFailure(saved.error);
             return;
         }
-        // Only the preferences change: the session and statistics the main window wrote in the
-        // meantime are kept.
-        model::StateDocument document = loaded.value->document;
-        document.preferences = preferences;
-        store->save(
-            path, document,
-            [this, alive, store, bus, document, sequence, withStatus, failed](host::Status saved) {
-                if (!saved) {
-                    failed(saved.error);
-                    return;
-                }
-                if (*alive) {
-                    m_document = document;
-                    emit preferencesChanged();
-                    emit bypassAttemptsChanged();
-                }
-                const host::Status sent =
-                    bus ? bus->emitTo(kMain, QStringLiteral("preferences-updated"),
-                                      model::toJson(document.preferences))
-                        : host::Status::success();
-                if (!sent) {
-                    failed(sent.error);
-                    return;
-                }
-                if (*alive && withStatus && sequence == m_saveSequence) {
-                    setStatus(QStringLiteral("Saved"), SettingsStatus::Tone::Success,
-                              kSavedStatusMs);
-                }
-            });
-    });
+        if (!saved) {
+            saveFailed(saved.error, sequence, withStatus);
+            return;
+        }
+        emit preferencesChanged();
+        emit bypassAttemptsChanged();
+        if (withStatus && sequence == m_saveSequence) {
+            setStatus(QStringLiteral("Saved"), SettingsStatus::Tone::Success, kSavedStatusMs);
+        }
+    };
 }
 
 void SettingsController::saveFailed(const QString& reason, std::uint64_t sequence,
@@ -137,35 +111,17 @@ void SettingsController::resetBypassCounter() {
         failed(QStringLiteral("the state document's place is unknown"));
         return;
     }
-    m_store->load([this, alive = m_alive, sequence,
-                   failed](host::Result<session::LoadedState> loaded) {
-        if (!*alive) return;
-        if (!loaded) {
-            failed(loaded.error);
-            return;
-        }
-        model::StateDocument document = loaded.value->document;
-        document.session.strictModeBlockedBypassAttempts = 0;
-        m_store->save(m_path, document,
-                      [this, alive, document, sequence, failed](host::Status saved) {
-                         if (!*alive) return;
-                         if (!saved) {
-                             failed(saved.error);
-                             return;
-                         }
-                         m_document = document;
-                         emit bypassAttemptsChanged();
-                         if (m_bus) {
-                             const host::Status sent = m_bus->emitTo(
-                                 kMain, QStringLiteral("strict-mode-bypass-counter-reset"));
-                             if (!sent) {
-                                 failed(sent.error);
-                                 return;
-                             }
-                         }
-                         if (sequence == m_saveSequence) setStatus(QStringLiteral("Counter reset"));
-                     });
-    });
+    m_document.update(
+        [](model::StateDocument& document) { document.session.strictModeBlockedBypassAttempts = 0; },
+        [this, alive = m_alive, sequence, failed](host::Status saved) {
+            if (!*alive) return;
+            if (!saved) {
+                failed(saved.error);
+                return;
+            }
+            emit bypassAttemptsChanged();
+            if (sequence == m_saveSequence) setStatus(QStringLiteral("Counter reset"));
+        });
 }
 
 void SettingsController::replayQuickSetup() {

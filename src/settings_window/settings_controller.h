@@ -1,10 +1,9 @@
 #pragma once
 
 #include "host/clock.h"
-#include "host/command_bridge.h"
 #include "host/event_bus.h"
 #include "model/state_document.h"
-#include "session/state_store.h"
+#include "session/document_owner.h"
 
 #include <QObject>
 #include <QString>
@@ -12,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-// The settings window's controller: holds the document as this window last loaded or wrote it,
-// applies every change (merge, save, tell the main window) and keeps the footer status line.
+// The settings window's controller: applies every change through the process's document owner
+// (merge, one save; the main window adopts it from the owner) and keeps the footer status line.
 // It has no widgets; the page renders what it reports.
 namespace quorvel::settings_window {
 
@@ -30,16 +29,16 @@ class SettingsController final : public QObject {
 public:
     static constexpr qint64 kSavedStatusMs = 5000;
 
-    SettingsController(host::BridgeClient bridge, host::EventBus* bus, const host::Clock& clock,
+    SettingsController(session::DocumentOwner& document, host::EventBus* bus,
                        host::Scheduler& scheduler, QObject* parent = nullptr);
     ~SettingsController() override;
 
-    // Loads the document; `done` receives false when its path cannot be resolved (the window
-    // then keeps its defaults and every save fails).
+    // Takes the document from its owner (which reads it once per process); `done` receives false
+    // when its path cannot be resolved (the window then keeps its defaults and every save fails).
     void start(std::function<void(bool loaded)> done = {});
     bool isLoaded() const { return m_loaded; }
 
-    // The current preferences: those of the document last loaded or written, else the defaults.
+    // The current preferences: those the document owner holds, else the defaults.
     const model::Preferences& preferences() const;
     std::int64_t bypassAttempts() const;
     const SettingsStatus& status() const { return m_status; }
@@ -49,7 +48,7 @@ public:
     model::Preferences apply(const model::Json& change);
     // Saves a whole preferences record without touching the status line.
     void saveSilently(const model::Preferences& preferences);
-    // Zeroes the blocked bypass attempts in the document and tells the main window.
+    // Zeroes the blocked bypass attempts in the document (the main window follows the owner).
     void resetBypassCounter();
     // Asks the main window to open the quick setup (it closes this window).
     void replayQuickSetup();
@@ -68,18 +67,17 @@ signals:
     void statusChanged();
 
 private:
-    void save(const model::Preferences& preferences, bool withStatus);
+    // What to do once the owner has answered a save of preferences.
+    session::DocumentOwner::Done afterSave(std::uint64_t sequence, bool withStatus);
     void saveFailed(const QString& reason, std::uint64_t sequence, bool withStatus);
     void cancelAutoHide();
 
-    // Shared with the saves under way: a save started as the window goes (the edit that closing
-    // it commits) still reaches the file and the main window after the window is gone.
-    std::shared_ptr<session::StateStore> m_store;
+    // Outlives this window: a save started as the window goes (the edit that closing it
+    // commits) still reaches the file and the main window after the window is gone.
+    session::DocumentOwner& m_document;
     host::EventBus* m_bus;
     host::Scheduler& m_scheduler;
     bool m_loaded = false;
-    QString m_path;
-    std::optional<model::StateDocument> m_document;
     std::uint64_t m_saveSequence = 0;
     SettingsStatus m_status;
     host::TimerId m_autoHide = 0;

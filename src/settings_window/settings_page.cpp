@@ -45,8 +45,8 @@ SettingsPage::SettingsPage(SettingsServices services, const host::WindowSpec& de
     setObjectName(QStringLiteral("settings-page-root"));
     setWindowTitle(QStringLiteral("Quorvel Settings"));
     setStyleSheet(ui::loadStyleSheet(QStringLiteral(":/styles/settings.qss")));
-    m_controller = new SettingsController(m_services.bridge, m_services.bus, m_services.clock,
-                                          m_services.scheduler, this);
+    m_controller =
+        new SettingsController(m_services.document, m_services.bus, m_services.scheduler, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);

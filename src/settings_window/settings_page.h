@@ -31,6 +31,8 @@ class SoundTab;
 struct SettingsServices {
     host::WindowSystem& windows;
     host::BridgeClient bridge;
+    // The process's holder of the state document: every save goes through it.
+    session::DocumentOwner& document;
     host::EventBus* bus = nullptr;
     const host::Clock& clock;
     host::Scheduler& scheduler;

@@ -49,9 +49,7 @@ QLabel* note(QWidget* parent, const QString& text) {
 }  // namespace
 
 StatsPage::StatsPage(StatsServices services, const host::WindowSpec& def, QWidget* parent)
-    : QWidget(parent),
-      m_services(std::move(services)),
-      m_store(m_services.bridge, m_services.clock, this) {
+    : QWidget(parent), m_services(std::move(services)) {
     setObjectName(QStringLiteral("stats-page-root"));
     setWindowTitle(QStringLiteral("Quorvel Stats"));
     setStyleSheet(ui::loadStyleSheet(QStringLiteral(":/styles/stats.qss")));
@@ -87,27 +85,30 @@ StatsPage::StatsPage(StatsServices services, const host::WindowSpec& def, QWidge
     ui::closeOnEscape(this);
     connect(m_reset, &QPushButton::clicked, this, &StatsPage::requestReset);
 
-    if (m_services.bus) {
-        m_services.bus->listen(def.label, QStringLiteral("stats-updated"), this,
-                               [this](const model::Json& payload) {
-                                   render(model::normalizeStats(payload));
-                               });
-        m_services.bus->listen(def.label, QStringLiteral("preferences-updated"), this,
-                               [this](const model::Json& payload) {
-                                   if (payload.is_object() && payload.contains("appTheme") &&
-                                       payload["appTheme"].is_string()) {
-                                       applyTheme(model::isDarkTheme(
-                                           payload["appTheme"].get<std::string>()));
-                                   }
-                               });
-    }
-    m_store.load([this](host::Result<session::LoadedState> loaded) {
-        if (!loaded) {
+    followDocument();
+}
+
+void StatsPage::followDocument() {
+    const session::DocumentOwner& document = m_services.document;
+    const auto drawDocument = [this, &document]() {
+        if (!document.loadError().isEmpty()) {
             qCWarning(lcStats) << "failed to load persisted data";
             return;
         }
-        applyTheme(model::isDarkTheme(loaded.value->document.preferences.appTheme));
-        render(loaded.value->document.stats);
+        applyTheme(model::isDarkTheme(document.preferences().appTheme));
+        render(document.stats());
+    };
+    if (document.isLoaded()) {
+        drawDocument();
+    } else {
+        connect(&document, &session::DocumentOwner::loaded, this, drawDocument,
+                Qt::SingleShotConnection);
+    }
+    connect(&document, &session::DocumentOwner::preferencesChanged, this, [this, &document]() {
+        if (document.isLoaded()) applyTheme(model::isDarkTheme(document.preferences().appTheme));
+    });
+    connect(&document, &session::DocumentOwner::statsChanged, this, [this, &document]() {
+        if (document.isLoaded()) render(document.stats());
     });
 }
 

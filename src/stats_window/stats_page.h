@@ -5,7 +5,7 @@
 #include "host/event_bus.h"
 #include "host/window_system.h"
 #include "model/stats.h"
-#include "session/state_store.h"
+#include "session/document_owner.h"
 #include "stats_window/stats_rules.h"
 #include "ui_common/confirm_dialog.h"
 
@@ -29,13 +29,15 @@ class GraphsTab;
 struct StatsServices {
     host::WindowSystem& windows;
     host::BridgeClient bridge;
+    // Holds the statistics and preferences; the page draws them and follows its signals.
+    const session::DocumentOwner& document;
     host::EventBus* bus = nullptr;
     host::Clock& clock;
 };
 
 // The statistics window's page ("stats.html"): the Overview, Graphs, Badges and Activity tabs
-// drawn from the statistics record, which the window reads once and then follows through
-// "stats-updated". It never writes the state document; "Reset stats" asks the main window.
+// drawn from the statistics record the document owner holds, followed through its signals. It
+// never writes the state document; "Reset stats" asks the main window.
 class StatsPage final : public QWidget {
     Q_OBJECT
 public:
@@ -64,10 +66,11 @@ private:
     void buildActivity(QVBoxLayout* content);
     QLabel* value(QWidget* parent, const char* id, const QString& text);
     void applyTheme(bool dark);
+    // Draws the held document once it is in, then follows it.
+    void followDocument();
     void renderBadges(const std::vector<BadgeView>& badges);
 
     StatsServices m_services;
-    session::StateStore m_store;
     std::unique_ptr<ui::TabController> m_tabs;
     QString m_activeTab;
     bool m_dark = false;

@@ -41,29 +41,39 @@ protected:
     InfoPageTest() : WindowHostTest(kLegal, 1'766'048'400'000) {}
 
     RecordingOpener opener;
+    // The run's holder of the document.
+    std::unique_ptr<session::DocumentOwner> document;
     std::unique_ptr<InfoPage> page;
 
     // The page goes before the stand-ins it talks to.
     void TearDown() override { page.reset(); }
 
-    // Creates the page as the main window does, without waiting for the stored document.
+    // Creates the page as the main window does, in a new run whose start-up read of the document
+    // is under way (unless `sameRun`: the document is held already); does not wait for it.
     void create(const QString& fragment, const QString& query = {},
-                const QString& vendorBase = {}) {
+                const QString& vendorBase = {}, bool sameRun = false) {
         host::WindowSpec def;
         def.label = kLegal;
         def.title = QStringLiteral("Quorvel Legal");
         def.page = QStringLiteral("legal.html");
         def.query = query;
         def.fragment = fragment;
+        page.reset();
+        if (!sameRun || !document) {
+            document = std::make_unique<session::DocumentOwner>(
+                host::BridgeClient(&bridge, QStringLiteral("main")), clock);
+        }
         page =
             std::make_unique<InfoPage>(InfoServices{.windows = windowSystem,
                                                     .bridge = host::BridgeClient(&bridge, kLegal),
+                                                    .document = *document,
                                                     .bus = &bus,
                                                     .clock = clock,
                                                     .opener = &opener,
                                                     .vendorBaseUrl = vendorBase},
                                        def);
         page->resize(640, 720);
+        document->load();
     }
 
     void open(const QString& fragment, const QString& query = {}, const QString& vendorBase = {}) {
@@ -219,31 +229,38 @@ TEST_F(InfoPageTest, TheStoredThemeWinsOverTheAddressOnceRead) {
     }
 }
 
-TEST_F(InfoPageTest, PreferencesFromTheMainWindowApplyTheirThemeAtOnce) {
+TEST_F(InfoPageTest, TheThemeFollowsThePreferencesTheDocumentOwnerHolds) {
     writeState(R"({"preferences": {"appTheme": "light"}})");
     open(QStringLiteral("about"), QStringLiteral("theme=light"));
     ASSERT_FALSE(pageIsDark());
 
-    sendToLegal("preferences-updated", Json{{"appTheme", "dark"}, {"strictMode", false}});
+    model::Preferences preferences = document->preferences();
+    preferences.appTheme = "dark";
+    document->replacePreferences(preferences);
+    EXPECT_TRUE(pageIsDark()) << "at once, before the write is answered";
+
+    // A change of another preference leaves the theme as it is.
+    preferences.strictMode = true;
+    document->replacePreferences(preferences);
     settle();
     EXPECT_TRUE(pageIsDark());
 
-    // Preferences that name no theme leave it as it is.
-    sendToLegal("preferences-updated", Json{{"strictMode", true}});
-    settle();
-    EXPECT_TRUE(pageIsDark());
-
-    sendToLegal("preferences-updated", Json{{"appTheme", "light"}});
+    preferences.appTheme = "light";
+    document->replacePreferences(preferences);
     settle();
     EXPECT_FALSE(pageIsDark());
 }
 
-TEST_F(InfoPageTest, PreferencesSentWhileTheDocumentIsReadAreNotUndoneByIt) {
-    // The main window sends its preferences right after creating the window, before the
-    // window's own read of the document has come back.
+// Opening the window reads nothing: its theme is that of the document the process holds, even
+// when the file on disk says otherwise.
+TEST_F(InfoPageTest, OpensOnTheHeldDocumentWithoutReadingTheFile) {
+    writeState(R"({"preferences": {"appTheme": "dark"}})");
+    open(QStringLiteral("about"));
+    ASSERT_TRUE(pageIsDark());
+    page.reset();
     writeState(R"({"preferences": {"appTheme": "light"}})");
-    create(QStringLiteral("about"), QStringLiteral("theme=light"));
-    sendToLegal("preferences-updated", Json{{"appTheme", "dark"}});
+    create(QStringLiteral("about"), {}, {}, /*sameRun=*/true);
+    EXPECT_TRUE(pageIsDark()) << "at once";
     settle();
     EXPECT_TRUE(pageIsDark());
 }

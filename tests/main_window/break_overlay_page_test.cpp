@@ -21,14 +21,15 @@ using quorvel::main_window::BreakOverlayPage;
 
 namespace {
 
-// An overlay page reading the document of a temporary data folder through the real bridge,
-// with the read-only scope every overlay window gets.
+// An overlay page over the document owner of a run, which reads a temporary data folder through
+// the real bridge.
 class BreakOverlayPageTest : public ::testing::Test {
 protected:
     quorvel::testing::TempEnv env;
     quorvel::testing::VirtualTime clock;
     host::CommandBridge bridge;
     LogCapture log;
+    std::unique_ptr<session::DocumentOwner> document;
 
     void SetUp() override { host::registerHostCommands(bridge, {}); }
 
@@ -39,13 +40,15 @@ protected:
         f.write(bytes);
     }
 
-    // Builds the page and waits until it has applied the stored theme.
-    std::unique_ptr<BreakOverlayPage> openPage() {
-        auto page = std::make_unique<BreakOverlayPage>(
-            host::BridgeClient(&bridge, QStringLiteral("break-overlay-1920_0_2560x1440")), clock);
-        EXPECT_EQ(
-            host::BridgeClient(&bridge, QStringLiteral("break-overlay-1920_0_2560x1440")).scope(),
-            host::PermissionScope::ReadOnly);
+    // Builds the page in a new run whose start-up read is under way (or, with `sameRun`, over
+    // the document held already) and waits until it has applied the stored theme.
+    std::unique_ptr<BreakOverlayPage> openPage(bool sameRun = false) {
+        if (!sameRun || !document) {
+            document = std::make_unique<session::DocumentOwner>(
+                host::BridgeClient(&bridge, QStringLiteral("main")), clock);
+        }
+        auto page = std::make_unique<BreakOverlayPage>(*document);
+        document->load();
         if (!page->isThemeLoaded()) {
             QEventLoop loop;
             QObject::connect(page.get(), &BreakOverlayPage::themeLoaded, &loop, &QEventLoop::quit);
@@ -129,6 +132,17 @@ TEST_F(BreakOverlayPageTest, AFailedReadIsLoggedAndFallsBackToLight) {
         EXPECT_TRUE(page->property("theme-light").toBool());
         EXPECT_FALSE(page->property("theme-dark").toBool());
     }
+}
+
+// A break opens its overlays without a read: they take the theme the process holds, even when
+// the file on disk says otherwise.
+TEST_F(BreakOverlayPageTest, TakesTheHeldThemeWithoutReadingTheFile) {
+    writeState(R"({"preferences": {"appTheme": "dark"}})");
+    ASSERT_EQ(openPage()->theme(), QStringLiteral("dark"));
+    writeState(R"({"preferences": {"appTheme": "light"}})");
+    auto page = openPage(/*sameRun=*/true);
+    EXPECT_TRUE(page->isThemeLoaded()) << "at once";
+    EXPECT_EQ(page->theme(), QStringLiteral("dark"));
 }
 
 TEST_F(BreakOverlayPageTest, NeverWritesTheDocument) {

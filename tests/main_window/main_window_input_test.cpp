@@ -403,8 +403,9 @@ TEST(MainWindowWithEngine, TheEngineDrivesTheScreensThroughItsView) {
         }
     };
 
-    SessionEngine engine(clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")), &bus,
-                         true);
+    session::DocumentOwner document(host::BridgeClient(&bridge, QStringLiteral("main")), clock);
+    SessionEngine engine(clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")), document,
+                         &bus, true);
     MainWindowActions actions;
     actions.startDay = [&] { engine.startDay(); };
     actions.requestQuit = [&](const QString& source) { engine.requestQuit(source); };

@@ -497,7 +497,9 @@ TEST(WindowManagerWithEngine, ADayWithABreakOnTwoMonitors) {
                    "session": {"premiumOnboardingCompleted": true}, "stats": {}})");
     file.close();
 
-    session::SessionEngine engine(s.time, s.time, host::BridgeClient(&bridge, kMain), &s.bus, true);
+    session::DocumentOwner document(host::BridgeClient(&bridge, kMain), s.time);
+    session::SessionEngine engine(s.time, s.time, host::BridgeClient(&bridge, kMain), document,
+                                  &s.bus, true);
     s.manager.setSession(main_window::SessionAccess::of(engine));
     session::SessionEngine::Ports ports;
     ports.windows = &s.manager;

@@ -146,6 +146,8 @@ protected:
     RecordingVoice voice;
     guidance::MotivationPicker motivation = oneMessagePicker();
     FakeOnboarding onboarding;
+    // One per run of the app: a restart gets a new one, which reads the file again.
+    std::unique_ptr<DocumentOwner> document;
     std::unique_ptr<SessionEngine> engine;
     int saves = 0;
 
@@ -161,7 +163,20 @@ protected:
         windowSystem.addExisting(main);
     }
 
-    void TearDown() override { engine.reset(); }
+    void TearDown() override {
+        engine.reset();
+        document.reset();
+    }
+
+    // A new run: a new document owner and an engine on it (not started).
+    void makeEngine(bool relaxed = true) {
+        engine.reset();
+        document = std::make_unique<DocumentOwner>(
+            host::BridgeClient(&bridge, QStringLiteral("main")), clock);
+        engine = std::make_unique<SessionEngine>(clock, clock,
+                                                 host::BridgeClient(&bridge, QStringLiteral("main")),
+                                                 *document, &bus, relaxed);
+    }
 
     void writeState(const std::string& text) { writeStateFile(env.statePath(), text); }
 
@@ -186,8 +201,7 @@ protected:
     }
 
     void startEngine(bool relaxed = true) {
-        engine = std::make_unique<SessionEngine>(
-            clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")), &bus, relaxed);
+        makeEngine(relaxed);
         engine->setPorts(ports());
         QObject::connect(engine.get(), &SessionEngine::saved, [this](bool) { ++saves; });
         engine->attachToBus();

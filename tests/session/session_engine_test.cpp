@@ -471,8 +471,7 @@ TEST_F(EngineTest, AForceQuitDuringABreakIsReportedAtTheNextStartOnly) {
 
 TEST_F(EngineTest, StartDayPressedWhileTheDocumentLoadsStartsTheDayOnceLoaded) {
     writeState(completedState("{}"));
-    engine = std::make_unique<SessionEngine>(
-        clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")), &bus, true);
+    makeEngine();
     engine->setPorts(ports());
     engine->start();
     engine->startDay();  // before the load reply has arrived

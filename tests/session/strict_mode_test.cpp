@@ -103,26 +103,33 @@ TEST_F(StrictEngineTest, SettingsAreClosedWhenAStrictBreakBeginsOrStrictModeIsSw
     EXPECT_FALSE(engine->mayOpenSettings());
 }
 
-TEST_F(EngineTest, PreferenceUpdatesApplyLiveAndAreForwardedAndSaved) {
+// A change made in another window reaches the engine through the document owner: the owner's
+// one save is the save, and the engine only adopts it.
+TEST_F(EngineTest, PreferenceChangesFromTheOwnerApplyLiveAndAreSavedOnce) {
     writeState(completedState("{}"));
     startEngine();
     engine->startDay();
-    host::WindowSpec stats;
-    stats.label = QStringLiteral("stats");
-    windowSystem.addExisting(stats);
-    QObject statsPage;
-    int forwarded = 0;
-    bus.listen(QStringLiteral("stats"), QStringLiteral("preferences-updated"), &statsPage,
-               [&](const model::Json& p) { forwarded += p.at("sittingIntervalMinutes") == 30; });
     advance(40 * 60 * 1000);
+    int preferenceSignals = 0;
+    int writes = 0;
+    QObject::connect(document.get(), &DocumentOwner::preferencesChanged,
+                     [&]() { ++preferenceSignals; });
+    QObject::connect(document.get(), &DocumentOwner::written,
+                     [&](bool ok, const QString&) { writes += ok ? 1 : 100; });
+    const int engineSaves = saves;
 
     // Shortening the interval below the elapsed time starts the break at the next update.
-    bus.emitTo(QStringLiteral("main"), QStringLiteral("preferences-updated"),
-               {{"sittingIntervalMinutes", 30}, {"breakReminderSound", "bell"}});
+    document->changePreferences({{"sittingIntervalMinutes", 30}, {"breakReminderSound", "bell"}});
     settle();
     EXPECT_EQ(engine->preferences().sittingIntervalMinutes, 30);
-    EXPECT_EQ(forwarded, 1);
+    EXPECT_EQ(engine->preferences().breakReminderSound, "bell");
+    EXPECT_EQ(preferenceSignals, 1);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(saves, engineSaves) << "the engine saved the change again";
     EXPECT_EQ(readState()["preferences"]["breakReminderSound"], "bell");
+    EXPECT_EQ(readState()["session"]["stateStartedAtEpochMs"],
+              static_cast<double>(engine->stateStartedAtEpochMs()))
+        << "the session is the engine's own";
     advance(1000);
     EXPECT_TRUE(engine->isBreak());
 }

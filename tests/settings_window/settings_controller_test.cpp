@@ -1,6 +1,7 @@
 #include "settings_fixture.h"
 #include "settings_window/settings_controller.h"
 #include "settings_window/settings_rules.h"
+#include "session/session_engine.h"
 
 #include <cmath>
 
@@ -17,7 +18,8 @@ struct ControllerTest : SettingsTest {
     std::vector<SettingsStatus> statuses;
 
     void start() {
-        controller = std::make_unique<SettingsController>(client(), &bus, clock, clock);
+        if (!document) newDocument();
+        controller = std::make_unique<SettingsController>(*document, &bus, clock);
         QObject::connect(controller.get(), &SettingsController::statusChanged,
                          [this]() { statuses.push_back(controller->status()); });
         controller->start();
@@ -25,7 +27,7 @@ struct ControllerTest : SettingsTest {
     }
 };
 
-TEST_F(ControllerTest, AChangeIsNormalisedSavedAndSentToTheMainWindow) {
+TEST_F(ControllerTest, AChangeIsNormalisedAndSavedOnceByTheDocumentOwner) {
     writeState(R"({"preferences": {"sittingIntervalMinutes": 40}, "session": {}, "stats": {}})");
     start();
     EXPECT_EQ(controller->preferences().sittingIntervalMinutes, 40);
@@ -38,8 +40,9 @@ TEST_F(ControllerTest, AChangeIsNormalisedSavedAndSentToTheMainWindow) {
     EXPECT_EQ(doc["preferences"]["sittingIntervalMinutes"], 120);
     EXPECT_EQ(doc["preferences"]["breakLengthMinutes"], 0.1);
     EXPECT_EQ(controller->preferences().sittingIntervalMinutes, 120);
-    ASSERT_EQ(eventCount("preferences-updated"), 1);
-    EXPECT_EQ(mainEvents.back().payload["sittingIntervalMinutes"], 120);
+    EXPECT_EQ(document->preferences().sittingIntervalMinutes, 120);
+    EXPECT_EQ(documentWrites, 1);
+    EXPECT_TRUE(mainEvents.empty()) << "the main window follows the owner, not the bus";
     EXPECT_EQ(controller->status(), (SettingsStatus{QStringLiteral("Saved"), Tone::Success}));
 }
 
@@ -54,7 +57,7 @@ TEST_F(ControllerTest, TwoQuickChangesShowOneSavedThatHidesAfterFiveSeconds) {
     for (const SettingsStatus& s : statuses) saved += s.text == QLatin1String("Saved") ? 1 : 0;
     EXPECT_EQ(saved, 1) << "only the newest save reports";
     EXPECT_EQ(readState()["preferences"]["breakLengthMinutes"], 9) << "the newest change wins";
-    EXPECT_EQ(eventCount("preferences-updated"), 2);
+    EXPECT_EQ(documentWrites, 2);
 
     clock.advance(SettingsController::kSavedStatusMs - 1);
     EXPECT_EQ(controller->status().text, "Saved");
@@ -62,19 +65,43 @@ TEST_F(ControllerTest, TwoQuickChangesShowOneSavedThatHidesAfterFiveSeconds) {
     EXPECT_TRUE(controller->status().text.isEmpty());
 }
 
-TEST_F(ControllerTest, ASaveKeepsWhatTheMainWindowWroteMeanwhile) {
-    writeState(R"({"preferences": {}, "session": {"strictModeBlockedBypassAttempts": 1},
-                   "stats": {"totalBreaksCompleted": 3}})");
+// One writer: a change from this window is applied over the running session, as the engine
+// holds it now (a break started, its statistics credited), and the engine takes the new
+// preferences without saving them again.
+TEST_F(ControllerTest, AChangeKeepsTheEnginesSessionAndStatistics) {
+    writeState(R"({"preferences": {}, "session": {"strictModeBlockedBypassAttempts": 1,
+                   "premiumOnboardingCompleted": true}, "stats": {"totalBreaksCompleted": 3}})");
+    newDocument();
+    session::SessionEngine engine(clock, clock, host::BridgeClient(&bridge, QStringLiteral("main")),
+                                  *document, &bus, /*relaxedEnforcement=*/true);
+    int engineSaves = 0;
+    QObject::connect(&engine, &session::SessionEngine::saved, [&](bool) { ++engineSaves; });
+    engine.start();
+    settle();
     start();
-    // The main window completes a break and saves its whole document after our load.
-    writeState(R"({"preferences": {}, "session": {"strictModeBlockedBypassAttempts": 4},
-                   "stats": {"totalBreaksCompleted": 4}})");
-    controller->apply({{"strictMode", true}});
+    engine.startDay();
+    clock.advance(55 * 60 * 1000);
+    settle();
+    ASSERT_TRUE(engine.isBreak());
+    engine.recordBypassAttempt(QStringLiteral("test"), QStringLiteral("refused"));
+    settle();
+    const int savesBefore = engineSaves;
+    const int writesBefore = documentWrites;
+
+    controller->apply({{"breakReminderSound", "bell"}});
+    settle();
     const model::Json doc = readState();
-    EXPECT_EQ(doc["preferences"]["strictMode"], true);
-    EXPECT_EQ(doc["stats"]["totalBreaksCompleted"], 4);
-    EXPECT_EQ(doc["session"]["strictModeBlockedBypassAttempts"], 4);
-    EXPECT_EQ(controller->bypassAttempts(), 4) << "the note follows the fresh session";
+    EXPECT_EQ(doc["preferences"]["breakReminderSound"], "bell");
+    EXPECT_EQ(doc["session"]["lastKnownState"], "break");
+    EXPECT_EQ(doc["session"]["stateStartedAtEpochMs"],
+              static_cast<double>(engine.stateStartedAtEpochMs()));
+    EXPECT_EQ(doc["session"]["strictModeBlockedBypassAttempts"], 2);
+    EXPECT_EQ(doc["stats"]["totalBreaksStarted"], engine.stats().totalBreaksStarted);
+    EXPECT_EQ(doc["stats"]["totalBreaksCompleted"], 3);
+    EXPECT_EQ(engine.preferences().breakReminderSound, "bell");
+    EXPECT_EQ(documentWrites - writesBefore, 1) << "one change, one write";
+    EXPECT_EQ(engineSaves, savesBefore) << "the engine does not save the change again";
+    EXPECT_EQ(controller->bypassAttempts(), 2) << "the note follows the running session";
 }
 
 TEST_F(ControllerTest, AFailedSaveSaysSoAndStays) {
@@ -89,10 +116,11 @@ TEST_F(ControllerTest, AFailedSaveSaysSoAndStays) {
     controller->apply({{"strictMode", true}});
     settle();
     EXPECT_EQ(controller->status(), (SettingsStatus{QStringLiteral("Failed to save"), Tone::Error}));
-    EXPECT_EQ(eventCount("preferences-updated"), 0);
+    EXPECT_EQ(documentWrites, 0);
     clock.advance(60'000);
     EXPECT_EQ(controller->status().text, "Failed to save") << "an error is not cleared";
-    EXPECT_FALSE(controller->preferences().strictMode);
+    // The change stays held for the running app; the next save tries to write it again.
+    EXPECT_TRUE(document->preferences().strictMode);
 }
 
 TEST_F(ControllerTest, BypassCounterResetZeroesOnlyThatField) {
@@ -107,7 +135,7 @@ TEST_F(ControllerTest, BypassCounterResetZeroesOnlyThatField) {
     EXPECT_EQ(doc["session"]["lastKnownState"], "break");
     EXPECT_EQ(doc["preferences"]["strictMode"], true);
     EXPECT_EQ(controller->bypassAttempts(), 0);
-    EXPECT_EQ(eventCount("strict-mode-bypass-counter-reset"), 1);
+    EXPECT_EQ(documentWrites, 1);
     EXPECT_EQ(controller->status().text, "Counter reset");
 }
 

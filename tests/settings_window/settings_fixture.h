@@ -1,14 +1,15 @@
 #pragma once
 
 // A settings window's surroundings: a temporary data folder with the real bridge and file
-// store, a virtual clock, a fake window system with the main and settings windows, and a
-// recorder of the events the main window receives.
+// store, the document owner of the run, a virtual clock, a fake window system with the main and
+// settings windows, and a recorder of the events the main window receives.
 
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
 #include "host/host_commands.h"
 #include "model/serializer.h"
 #include "model/state_document.h"
+#include "session/document_owner.h"
 #include "support/fake_window_system.h"
 #include "support/state_file.h"
 #include "support/temp_env.h"
@@ -34,11 +35,24 @@ protected:
 
     QObject listenerContext;
     std::vector<MainEvent> mainEvents;
+    // The holder of the document in this run, and how many of its writes succeeded.
+    std::unique_ptr<session::DocumentOwner> document;
+    int documentWrites = 0;
+
+    // A new run's document owner (it reads the file when first asked). Whatever used the
+    // previous one must be gone.
+    session::DocumentOwner& newDocument() {
+        document = std::make_unique<session::DocumentOwner>(
+            host::BridgeClient(&bridge, QStringLiteral("main")), clock);
+        documentWrites = 0;
+        QObject::connect(document.get(), &session::DocumentOwner::written,
+                         [this](bool ok, const QString&) { documentWrites += ok ? 1 : 0; });
+        return *document;
+    }
 
     void SetUp() override {
         for (const char* name :
-             {"preferences-updated", "preview-reminder-sound", "strict-mode-bypass-counter-reset",
-              "premium-onboarding-requested"}) {
+             {"preview-reminder-sound", "premium-onboarding-requested"}) {
             const QString event = QString::fromLatin1(name);
             bus.listen(QStringLiteral("main"), event, &listenerContext,
                        [this, event](const model::Json& payload) {

@@ -85,13 +85,12 @@ TEST_F(LeavingTest, AValueTypedIntoAFieldIsSavedByEveryWayOfLeavingTheWindow) {
         QTest::keyClicks(find<NumberField>("break-length-input"), QStringLiteral("3"));
         settle();
         EXPECT_EQ(storedBreakLength(), 5);
-        EXPECT_EQ(eventCount("preferences-updated"), 0);
+        EXPECT_EQ(documentWrites, 0);
 
         c.leave();
         settle();
         EXPECT_EQ(storedBreakLength(), 23);
-        EXPECT_EQ(eventCount("preferences-updated"), 1);
-        mainEvents.clear();
+        EXPECT_EQ(documentWrites, 1);
         page.reset();
     }
 }
@@ -104,11 +103,11 @@ TEST_F(LeavingTest, EnterCommitsOnceAndLeavingAfterwardsSavesNothingMore) {
     QTest::keyClick(find<NumberField>("break-length-input"), Qt::Key_Return);
     settle();
     EXPECT_EQ(readState()["preferences"]["breakLengthMinutes"], 12);
-    EXPECT_EQ(eventCount("preferences-updated"), 1);
+    EXPECT_EQ(documentWrites, 1);
 
     page->close();
     settle();
-    EXPECT_EQ(eventCount("preferences-updated"), 1) << "nothing new to save";
+    EXPECT_EQ(documentWrites, 1) << "nothing new to save";
 }
 
 TEST_F(LeavingTest, EscapeClosesAnOpenColourDialogBeforeTheWindow) {

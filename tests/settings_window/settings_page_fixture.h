@@ -42,9 +42,12 @@ struct PageTest : SettingsTest {
         }
         host::WindowSpec def;
         def.label = QStringLiteral("settings");
+        // A new window in a new run: the previous one goes before its document owner.
+        page.reset();
         page = std::make_unique<SettingsPage>(
             SettingsServices{.windows = windowSystem,
                              .bridge = client(),
+                             .document = newDocument(),
                              .bus = &bus,
                              .clock = clock,
                              .scheduler = clock,

@@ -30,6 +30,8 @@ struct StatsPageTest : WindowHostTest {
 
     QObject context;
     int resetRequests = 0;
+    // The run's holder of the document; open() starts a new run unless told to keep it.
+    std::unique_ptr<session::DocumentOwner> document;
     std::unique_ptr<StatsPage> page;
 
     void SetUp() override {
@@ -39,12 +41,22 @@ struct StatsPageTest : WindowHostTest {
     void TearDown() override { page.reset(); }
     void writeState(const std::string& text) { writeStateFile(env.statePath(), text); }
     void settle() { settleBridge(bridge); }
-    void open(const QString& query = {}) {
+    void newRun() {
+        page.reset();
+        document = std::make_unique<session::DocumentOwner>(
+            host::BridgeClient(&bridge, QStringLiteral("main")), clock);
+    }
+    void open(const QString& query = {}, bool sameRun = false) {
         host::WindowSpec def;
         def.label = QStringLiteral("stats");
         def.query = query;
+        if (!sameRun || !document) newRun();
+        page.reset();
         page = std::make_unique<StatsPage>(
-            StatsServices{windowSystem, host::BridgeClient(&bridge, def.label), &bus, clock}, def);
+            StatsServices{windowSystem, host::BridgeClient(&bridge, def.label), *document, &bus,
+                          clock},
+            def);
+        document->load();  // the run's start-up read (nothing when the document is held)
         page->resize(760, 800);
         settle();
     }
@@ -72,17 +84,33 @@ TEST_F(StatsPageTest, ShowsPlaceholdersThenTheStoredRecord) {
     EXPECT_NE(text("stats-updated-at"), "Updated: --");
 }
 
-TEST_F(StatsPageTest, FollowsStatsUpdatesAndTheThemeLive) {
+TEST_F(StatsPageTest, FollowsTheDocumentOwnersStatisticsAndThemeLive) {
     writeState(R"({"preferences": {"appTheme": "light"}})");
     open(QStringLiteral("theme=dark"));
     EXPECT_FALSE(page->isDark()) << "the stored theme wins over the address";
-    bus.emitTo(QStringLiteral("stats"), QStringLiteral("stats-updated"),
-               {{"totalBreaksStarted", 9}, {"totalBreaksCompleted", 9}});
-    bus.emitTo(QStringLiteral("stats"), QStringLiteral("preferences-updated"),
-               {{"appTheme", "dark"}});
+    // The engine's next save point, with a break credited and the theme changed meanwhile.
+    model::StateDocument running = document->document();
+    running.stats.totalBreaksStarted = 9;
+    running.stats.totalBreaksCompleted = 9;
+    running.preferences.appTheme = "dark";
+    document->save(running);
     settle();
     EXPECT_EQ(text("stats-breaks-count"), "9");
     EXPECT_TRUE(page->isDark());
+}
+
+// Opening the window reads nothing: it draws what the process holds, even when the file on disk
+// says otherwise.
+TEST_F(StatsPageTest, OpensOnTheHeldDocumentWithoutReadingTheFile) {
+    writeState(kTwoBreaks);
+    newRun();
+    document->load();
+    settle();
+    ASSERT_TRUE(document->isLoaded());
+    writeState(R"({"preferences": {"appTheme": "dark"}, "stats": {"totalBreaksStarted": 40}})");
+    open({}, /*sameRun=*/true);
+    EXPECT_EQ(text("stats-breaks-count"), "4");
+    EXPECT_FALSE(page->isDark());
 }
 
 // The weekly goals' bars sit on the page's own surface: in the dark theme their empty part is a
