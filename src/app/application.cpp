@@ -6,6 +6,8 @@
 #include "host/fatal_signals.h"
 #include "host/host_commands.h"
 #include "host/logging.h"
+#include "main_window/main_window_logging.h"
+#include "session/session_logging.h"
 #include "host/window_definitions.h"
 #include "info_window/info_page.h"
 #include "main_window/break_overlay_page.h"

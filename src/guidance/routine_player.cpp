@@ -3,6 +3,7 @@
 #include "guidance/tone_synth.h"
 
 #include "host/logging.h"
+#include "guidance/guidance_logging.h"
 #include "model/break_planner.h"
 
 #include <QDateTime>

@@ -1,6 +1,7 @@
 #include "guidance/tone_synth.h"
 
 #include "host/logging.h"
+#include "guidance/guidance_logging.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

@@ -1,23 +1,17 @@
 #include "host/logging.h"
 
 #include <QMutex>
+#include <algorithm>
+#include <list>
+#include <map>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcPersistence, "quorvel.persistence")
-Q_LOGGING_CATEGORY(lcTimer, "quorvel.timer")
 Q_LOGGING_CATEGORY(lcApp, "quorvel.app")
-Q_LOGGING_CATEGORY(lcWindow, "quorvel.window")
-Q_LOGGING_CATEGORY(lcBreakOverlay, "quorvel.break-overlay")
-Q_LOGGING_CATEGORY(lcStrictMode, "quorvel.strict-mode")
-Q_LOGGING_CATEGORY(lcStats, "quorvel.stats")
-Q_LOGGING_CATEGORY(lcLegal, "quorvel.legal")
 Q_LOGGING_CATEGORY(lcSettings, "quorvel.settings")
-Q_LOGGING_CATEGORY(lcLifecycle, "quorvel.lifecycle")
-Q_LOGGING_CATEGORY(lcReminder, "quorvel.reminder")
-Q_LOGGING_CATEGORY(lcRoutine, "quorvel.routine")
 Q_LOGGING_CATEGORY(lcVoiceGuidance, "quorvel.voice-guidance")
-Q_LOGGING_CATEGORY(lcUi, "quorvel.ui")
 
 namespace quorvel::host {
 
@@ -75,15 +69,24 @@ QString formatLogLine(const char* categoryName, const QString& message) {
 }
 
 const QLoggingCategory& categoryForArea(const QString& area) {
-    static const QLoggingCategory* const all[] = {
-        &lcPersistence(), &lcTimer(),  &lcApp(),      &lcWindow(),    &lcBreakOverlay(),
-        &lcStrictMode(),  &lcStats(),  &lcLegal(),    &lcSettings(),  &lcLifecycle(),
-        &lcReminder(),    &lcRoutine(), &lcVoiceGuidance(), &lcUi()};
-    const QByteArray wanted = QByteArray(kPrefix) + area.toLatin1();
-    for (const QLoggingCategory* category : all) {
-        if (wanted == category->categoryName()) return *category;
+    static const char* const kAreas[] = {
+        "persistence", "timer", "app", "window", "break-overlay", "strict-mode", "stats", "legal",
+        "settings", "lifecycle", "reminder", "routine", "voice-guidance", "ui", "presence"};
+    // One category per area, made on first use and kept for the life of the process (a
+    // category keeps a pointer to its name). Filter rules apply to it by its name, as to the
+    // area's own category in its library.
+    static QMutex mutex;
+    static std::map<QByteArray, std::unique_ptr<QLoggingCategory>> made;
+    const QByteArray name = area.toLatin1();
+    if (std::find(std::begin(kAreas), std::end(kAreas), name) == std::end(kAreas)) return lcApp();
+    QMutexLocker lock(&mutex);
+    auto& category = made[name];
+    if (!category) {
+        static std::list<QByteArray> names;
+        const QByteArray& full = names.emplace_back(QByteArray(kPrefix) + name);
+        category = std::make_unique<QLoggingCategory>(full.constData());
     }
-    return lcApp();
+    return *category;
 }
 
 void installLogHandler() { qInstallMessageHandler(writeLine); }

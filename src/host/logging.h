@@ -5,23 +5,15 @@
 #include <QStringList>
 #include <functional>
 
-// One logging category per area. Every line the application writes starts with the area's
-// bracketed tag ("[persistence] load failed, using defaults"): the message handler installed by
-// installLogHandler() adds it from the category name "quorvel.<area>".
+// One logging category per area, declared in the lowest library that logs in it: these four here,
+// the others beside the code that uses them (session_logging.h, guidance_logging.h, ...). Every
+// line the application writes starts with the area's bracketed tag ("[persistence] load failed,
+// using defaults"): the message handler installed by installLogHandler() adds it from the
+// category name "quorvel.<area>".
 Q_DECLARE_LOGGING_CATEGORY(lcPersistence)
-Q_DECLARE_LOGGING_CATEGORY(lcTimer)
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
-Q_DECLARE_LOGGING_CATEGORY(lcWindow)
-Q_DECLARE_LOGGING_CATEGORY(lcBreakOverlay)
-Q_DECLARE_LOGGING_CATEGORY(lcStrictMode)
-Q_DECLARE_LOGGING_CATEGORY(lcStats)
-Q_DECLARE_LOGGING_CATEGORY(lcLegal)
 Q_DECLARE_LOGGING_CATEGORY(lcSettings)
-Q_DECLARE_LOGGING_CATEGORY(lcLifecycle)
-Q_DECLARE_LOGGING_CATEGORY(lcReminder)
-Q_DECLARE_LOGGING_CATEGORY(lcRoutine)
 Q_DECLARE_LOGGING_CATEGORY(lcVoiceGuidance)
-Q_DECLARE_LOGGING_CATEGORY(lcUi)
 
 namespace quorvel::host {
 
@@ -31,7 +23,8 @@ QString areaTag(const char* categoryName);
 // The line as written: the tag, a space, the message.
 QString formatLogLine(const char* categoryName, const QString& message);
 
-// Looks up the category of an area by its tag text ("window", "stats", ...). Falls back to lcApp.
+// The category of an area named by its tag text ("window", "stats", ...), for code that logs on
+// behalf of an area whose library it cannot see. Falls back to lcApp for unknown areas.
 const QLoggingCategory& categoryForArea(const QString& area);
 
 // Installs the process-wide handler that writes formatted lines to standard error.

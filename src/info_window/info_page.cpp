@@ -1,6 +1,7 @@
 #include "info_window/info_page.h"
 
 #include "host/logging.h"
+#include "info_window/info_logging.h"
 #include "model/preferences.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/close_on_escape.h"

@@ -3,6 +3,7 @@
 #include "main_window/window_requests.h"
 
 #include "host/logging.h"
+#include "session/session_logging.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,14 +120,8 @@ void AuxiliaryWindows::openStatsWindow() {
     host::WindowSpec def = auxiliarySpec(kStats, QStringLiteral("Quorvel Stats"),
                                          QStringLiteral("stats.html"), size, QSize(560, 620));
     setThemeQuery(def, preferences);
+    // The page reads the preferences and statistics from the document owner.
     open(def, /*resizeWhenOpen=*/true, lcStats());
-
-    emitOrSkip(kStats, QStringLiteral("preferences-updated"), model::toJson(preferences), lcStats(),
-               "initial preferences emit skipped");
-    const Json stats =
-        m_session.stats ? model::toJson(m_session.stats()) : model::toJson(model::StatsRecord{});
-    emitOrSkip(kStats, QStringLiteral("stats-updated"), stats, lcStats(),
-               "initial stats emit skipped");
 }
 
 void AuxiliaryWindows::openLegalWindow(const QString& section) {
@@ -138,12 +133,10 @@ void AuxiliaryWindows::openLegalWindow(const QString& section) {
                                          QStringLiteral("legal.html"), size, QSize(600, 620));
     setThemeQuery(def, preferences);
     def.fragment = section;
-    open(def, /*resizeWhenOpen=*/true, lcLegal());
+    open(def, /*resizeWhenOpen=*/true, host::categoryForArea(QStringLiteral("legal")));
 
-    emitOrSkip(kLegal, QStringLiteral("preferences-updated"), model::toJson(preferences), lcLegal(),
-               "initial preferences emit skipped");
     emitOrSkip(kLegal, QStringLiteral("legal-open-section"),
-               Json{{"section", section.toStdString()}}, lcLegal(), "open-section emit skipped");
+               Json{{"section", section.toStdString()}}, host::categoryForArea(QStringLiteral("legal")), "open-section emit skipped");
 }
 
 }  // namespace quorvel::main_window

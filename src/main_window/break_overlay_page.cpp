@@ -3,6 +3,7 @@
 #include "ui_common/style_sheet.h"
 
 #include "host/logging.h"
+#include "main_window/main_window_logging.h"
 #include "main_window/theme.h"
 #include "ui_common/class_flag.h"
 

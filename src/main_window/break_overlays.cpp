@@ -3,6 +3,7 @@
 #include "main_window/window_requests.h"
 
 #include "host/logging.h"
+#include "main_window/main_window_logging.h"
 #include "host/window_definitions.h"
 
 namespace quorvel::main_window {

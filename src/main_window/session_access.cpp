@@ -13,7 +13,6 @@ SessionAccess SessionAccess::of(session::SessionEngine& engine) {
         return !engine.upcomingBreakReminderMessage().isEmpty();
     };
     access.preferences = [&engine]() -> const model::Preferences& { return engine.preferences(); };
-    access.stats = [&engine]() -> const model::StatsRecord& { return engine.stats(); };
     access.redraw = [&engine]() { engine.refreshView(); };
     return access;
 }

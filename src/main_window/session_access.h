@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/preferences.h"
-#include "model/stats.h"
 
 #include <functional>
 
@@ -13,7 +12,7 @@ namespace quorvel::main_window {
 
 // What the window manager reads from the session and the one thing it writes back (the compact
 // flag, which the engine owns). Unset members read as "sitting, not compact, no reminder, default
-// records" and write nothing.
+// preferences" and write nothing.
 struct SessionAccess {
     std::function<bool()> isBreak;
     std::function<bool()> isCompactMode;
@@ -21,7 +20,6 @@ struct SessionAccess {
     // An upcoming-break reminder text is showing.
     std::function<bool()> isReminderShowing;
     std::function<const model::Preferences&()> preferences;
-    std::function<const model::StatsRecord&()> stats;
     // Redraws the main window (the engine's refreshView).
     std::function<void()> redraw;
 

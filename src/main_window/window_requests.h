@@ -4,6 +4,7 @@
 // every failed request logged as "[window] <operation> failed <error>".
 
 #include "host/logging.h"
+#include "main_window/main_window_logging.h"
 #include "host/window_definitions.h"
 #include "host/window_system.h"
 

@@ -1,6 +1,7 @@
 #include "session/reminder_schedule.h"
 
 #include "host/logging.h"
+#include "guidance/guidance_logging.h"
 
 #include <algorithm>
 #include <optional>

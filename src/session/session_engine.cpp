@@ -1,6 +1,7 @@
 #include "session/session_engine.h"
 
 #include "host/logging.h"
+#include "session/session_logging.h"
 #include "model/achievements.h"
 #include "model/calendar.h"
 

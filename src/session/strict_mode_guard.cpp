@@ -1,6 +1,7 @@
 #include "session/strict_mode_guard.h"
 
 #include "host/logging.h"
+#include "session/session_logging.h"
 
 namespace quorvel::session {
 

@@ -1,6 +1,7 @@
 #include "stats_window/stats_page.h"
 
 #include "host/logging.h"
+#include "session/session_logging.h"
 #include "stats_window/graphs_tab.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"

@@ -1,6 +1,7 @@
 #include "ui_common/confirm_dialog.h"
 
 #include "host/logging.h"
+#include "ui_common/ui_logging.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/require_element.h"

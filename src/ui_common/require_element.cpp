@@ -1,6 +1,7 @@
 #include "ui_common/require_element.h"
 
 #include "host/logging.h"
+#include "ui_common/ui_logging.h"
 
 namespace quorvel::ui {
 

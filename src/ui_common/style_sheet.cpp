@@ -1,6 +1,7 @@
 #include "ui_common/style_sheet.h"
 
 #include "host/logging.h"
+#include "ui_common/ui_logging.h"
 #include "ui_common/palette.h"
 
 #include <QFile>

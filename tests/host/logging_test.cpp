@@ -7,7 +7,7 @@ using namespace quorvel::host;
 TEST(Logging, EveryLineStartsWithItsAreaTag) {
     LogCapture log;
     qCCritical(lcPersistence).noquote() << "load failed, using defaults";
-    qCWarning(lcBreakOverlay).noquote() << "failed to create break-overlay-0_0_1920x1080";
+    qCWarning(categoryForArea(QStringLiteral("break-overlay"))).noquote() << "failed to create break-overlay-0_0_1920x1080";
     qCDebug(lcVoiceGuidance).noquote() << "voices changed";
     qCCritical(categoryForArea(QStringLiteral("stats"))).noquote() << "close to main failed";
     EXPECT_EQ(log.lines(),

@@ -19,6 +19,7 @@ MAY_USE = {
     "ui_common": {"host"},
     "guidance": {"host", "model"},
     "session": {"host", "model", "guidance"},
+    "presence": {"host"},
     "main_window": {"session", "guidance", "ui_common", "host", "model"},
     "settings_window": {"session", "guidance", "ui_common", "host", "model"},
     "stats_window": {"session", "ui_common", "host", "model"},

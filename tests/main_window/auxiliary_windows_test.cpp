@@ -19,33 +19,20 @@ TEST(AuxiliaryWindows, FollowTheSessionAsItStandsAtEachRequest) {
     SessionAccess session;  // none attached yet
     AuxiliaryWindows auxiliary(windows, &bus, session);
 
-    QObject context;
-    QList<Json> stats;
-    bus.listen(QStringLiteral("stats"), QStringLiteral("stats-updated"), &context,
-               [&](const Json& payload) { stats << payload; });
-
     auxiliary.openStatsWindow();
     QCoreApplication::processEvents();
     ASSERT_NE(windows.window(QStringLiteral("stats")), nullptr);
     EXPECT_EQ(windows.window(QStringLiteral("stats"))->def.query, "theme=light");
-    ASSERT_EQ(stats.size(), 1);
-    EXPECT_EQ(stats[0], model::toJson(model::StatsRecord{}));
 
     // The session attached later is the one read.
     model::Preferences preferences;
     preferences.appTheme = "dark";
-    model::StatsRecord record;
-    record.totalBreaksCompleted = 3;
     session.preferences = [&]() -> const model::Preferences& { return preferences; };
-    session.stats = [&]() -> const model::StatsRecord& { return record; };
 
     auxiliary.openLegalWindow(QStringLiteral("data"));
-    auxiliary.openStatsWindow();
     QCoreApplication::processEvents();
     EXPECT_EQ(windows.window(QStringLiteral("legal"))->def.query, "theme=dark");
     EXPECT_EQ(windows.window(QStringLiteral("legal"))->def.fragment, "data");
-    ASSERT_EQ(stats.size(), 2);
-    EXPECT_EQ(stats[1], model::toJson(record));
 
     auxiliary.closeSettingsWindow();
     EXPECT_TRUE(windows.callsFor(QStringLiteral("settings")).isEmpty())

@@ -407,11 +407,12 @@ TEST(WindowManagerAuxiliary, AnOpenWindowIsFocusedOrResizedAndFocused) {
     }
 }
 
-TEST(WindowManagerAuxiliary, StatsAndLegalReceiveTheirOpeningEvents) {
+// The statistics and information pages read the document from its owner: opening them sends
+// only the section to show, never a copy of the preferences or statistics.
+TEST(WindowManagerAuxiliary, StatsAndLegalReceiveOnlyTheSectionToShow) {
     Scene s;
     s.preferences.appTheme = "dark";
     s.preferences.sittingIntervalMinutes = 40;
-    s.stats.totalBreaksCompleted = 7;
     QObject context;
     QStringList received;
     QList<Json> payloads;
@@ -429,12 +430,9 @@ TEST(WindowManagerAuxiliary, StatsAndLegalReceiveTheirOpeningEvents) {
     s.manager.openLegalWindow(QStringLiteral("contact"));
     QCoreApplication::processEvents();
 
-    ASSERT_EQ(received, (QStringList{"stats:preferences-updated", "stats:stats-updated",
-                                     "legal:preferences-updated", "legal:legal-open-section"}));
-    EXPECT_EQ(payloads[0], model::toJson(s.preferences));
-    EXPECT_EQ(payloads[1], model::toJson(s.stats));
-    EXPECT_EQ(payloads[2], model::toJson(s.preferences));
-    EXPECT_EQ(payloads[3], (Json{{"section", "contact"}}));
+    ASSERT_EQ(received, (QStringList{"legal:legal-open-section"}));
+    EXPECT_EQ(payloads[0], (Json{{"section", "contact"}}));
+    EXPECT_EQ(s.windows.window(QStringLiteral("stats"))->def.query, "theme=dark");
 }
 
 TEST(WindowManagerAuxiliary, CreationFailuresAreLogged) {

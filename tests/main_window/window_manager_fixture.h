@@ -50,7 +50,6 @@ struct Scene {
     bool compact = false;
     bool reminder = false;
     model::Preferences preferences;
-    model::StatsRecord stats;
     int redraws = 0;
 
     WindowManager manager{windows, time, time, &bus};
@@ -68,7 +67,6 @@ struct Scene {
             .setCompactMode = [this](bool on) { compact = on; },
             .isReminderShowing = [this]() { return reminder; },
             .preferences = [this]() -> const model::Preferences& { return preferences; },
-            .stats = [this]() -> const model::StatsRecord& { return stats; },
             .redraw = [this]() { ++redraws; },
         });
     }

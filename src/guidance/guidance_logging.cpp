@@ -1,0 +1,4 @@
+#include "guidance/guidance_logging.h"
+
+Q_LOGGING_CATEGORY(lcReminder, "quorvel.reminder")
+Q_LOGGING_CATEGORY(lcRoutine, "quorvel.routine")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The logging areas of the information window; host/logging.h says how lines are tagged.
+Q_DECLARE_LOGGING_CATEGORY(lcLegal)
