@@ -443,9 +443,8 @@ TEST(WindowManagerAuxiliary, CreationFailuresAreLogged) {
     s.manager.openLegalWindow(QStringLiteral("about"));
     for (const char* line :
          {"[settings] failed to create settings window boom",
-          "[stats] failed to create stats window boom", "[stats] initial preferences emit skipped",
-          "[stats] initial stats emit skipped", "[legal] failed to create legal window boom",
-          "[legal] initial preferences emit skipped"}) {
+          "[stats] failed to create stats window boom", "[legal] failed to create legal window boom",
+          "[legal] open-section emit skipped"}) {
         EXPECT_TRUE(s.log.contains(line)) << line;
     }
 }
