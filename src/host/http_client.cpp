@@ -59,6 +59,7 @@ QtHttpClient::~QtHttpClient() {
     auto pending = std::move(m_pending);
     m_pending.clear();
     for (auto& [id, entry] : pending) {
+        if (!entry.reply) continue;  // never sent
         QObject::disconnect(entry.reply, nullptr, this, nullptr);
         entry.reply->abort();
     }
@@ -66,6 +67,18 @@ QtHttpClient::~QtHttpClient() {
 
 HttpClient::RequestId QtHttpClient::send(HttpRequest request,
                                          std::function<void(HttpResponse)> done) {
+    const RequestId id = m_nextId++;
+    m_pending[id] = Pending{nullptr, std::move(done), std::move(request)};
+    // Qt hands a GET to its network thread as soon as it is made; waiting for the event loop
+    // lets an abort that follows at once (a window closed as it opened) keep it off the wire.
+    QMetaObject::invokeMethod(this, [this, id] { start(id); }, Qt::QueuedConnection);
+    return id;
+}
+
+void QtHttpClient::start(RequestId id) {
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end() || it->second.reply) return;
+    const HttpRequest& request = it->second.request;
     const QNetworkRequest networkRequest = toNetworkRequest(request);
     const QByteArray method = request.method.toUpper();
     QNetworkReply* reply = nullptr;
@@ -78,12 +91,13 @@ HttpClient::RequestId QtHttpClient::send(HttpRequest request,
     } else {
         reply = m_manager->sendCustomRequest(networkRequest, method, request.body);
     }
-    const RequestId id = m_nextId++;
-    m_pending[id] = Pending{reply, std::move(done)};
+    it->second.reply = reply;
+    const bool headersOnly = request.headersOnly;
+    it->second.request = HttpRequest{};  // the body is not needed any more
     // QNetworkAccessManager reports even an immediate failure (a bad address, an unknown
-    // scheme) through a queued finished(), so `done` never runs inside send().
+    // scheme) through a queued finished(), so `done` never runs inside send() or here.
     connect(reply, &QNetworkReply::finished, this, [this, id] { finish(id); });
-    if (request.headersOnly) {
+    if (headersOnly) {
         // A redirect's headers come first; the last response is the first that is no redirect.
         connect(reply, &QNetworkReply::metaDataChanged, this, [this, id, reply] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -94,7 +108,6 @@ HttpClient::RequestId QtHttpClient::send(HttpRequest request,
             finishWithHeaders(id);
         });
     }
-    return id;
 }
 
 void QtHttpClient::finishWithHeaders(RequestId id) {
@@ -116,6 +129,7 @@ void QtHttpClient::abort(RequestId id) {
     if (it == m_pending.end()) return;
     QNetworkReply* reply = it->second.reply;
     m_pending.erase(it);
+    if (!reply) return;  // not sent yet: it never will be
     QObject::disconnect(reply, nullptr, this, nullptr);
     reply->abort();
     reply->deleteLater();

@@ -52,8 +52,9 @@ public:
     virtual void abort(RequestId id) = 0;
 };
 
-// HttpClient on QNetworkAccessManager. Requests still running when it is destroyed are aborted
-// without calling their `done`.
+// HttpClient on QNetworkAccessManager. A request goes out on the next turn of the event loop, so
+// one aborted before that never reaches the network. Requests still running when it is destroyed
+// are aborted without calling their `done`.
 class QtHttpClient final : public QObject, public HttpClient {
 public:
     explicit QtHttpClient(QObject* parent = nullptr);
@@ -63,12 +64,15 @@ public:
     void abort(RequestId id) override;
 
 private:
+    void start(RequestId id);
     void finish(RequestId id);
     void finishWithHeaders(RequestId id);
 
     struct Pending {
+        // None until the request has gone out.
         QNetworkReply* reply = nullptr;
         std::function<void(HttpResponse)> done;
+        HttpRequest request;  // what start() sends
     };
 
     QNetworkAccessManager* m_manager;

@@ -58,6 +58,7 @@ expect_counts "start-up" 1
 
 e2e_ui press 'Open settings' || fail "no settings button"
 e2e_wait_window Settings 20 >/dev/null || fail "no settings window"
+e2e_activate Settings || fail "the settings window could not be activated"
 e2e_ui focus 'Break length (minutes)' || fail "no break length field"
 expect_counts "opening Settings" 0
 

@@ -121,6 +121,19 @@ e2e_wait_for() {
   return 1
 }
 
+# e2e_activate TITLE [SECONDS]: makes the visible window titled TITLE the active one, asking the
+# window manager again until it answers, so that the keys typed next reach that window. A busy
+# machine can leave another window active for a moment after a window opens or changes theme.
+e2e_is_active() {
+  local win
+  win=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1)
+  [ -n "$win" ] || return 1
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && return 0
+  xdotool windowactivate "$win" >/dev/null 2>&1
+  return 1
+}
+e2e_activate() { e2e_wait_for "${2:-10}" e2e_is_active "$1"; }
+
 # e2e_state_is PYTHON_EXPR VALUE: the expression over the state document prints VALUE.
 e2e_state_is() { [ "$(e2e_state_field "$1" 2>/dev/null)" = "$2" ]; }
 

@@ -36,6 +36,7 @@ e2e_ui press 'Open settings' || fail "no settings button"
 e2e_wait_window Settings 20 >/dev/null || fail "no settings window"
 
 # A new sitting interval, typed and committed with Enter.
+e2e_activate Settings || fail "the settings window could not be activated"
 e2e_ui focus 'Sitting interval (minutes)' || fail "no sitting interval field"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 '30'
@@ -58,6 +59,7 @@ e2e_wait_for 10 e2e_state_is 'd["preferences"]["appTheme"]' dark \
 # A value typed without Tab or Enter is saved when the window is closed (Alt+F4).
 settings_gone() { [ -z "$(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null)" ]; }
 e2e_ui press 'General' || fail "no General tab"
+e2e_activate Settings || fail "the settings window could not be activated"
 e2e_ui focus 'Break length (minutes)' || fail "no break length field"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 '23'
@@ -69,6 +71,7 @@ e2e_wait_for 10 e2e_state_is 'd["preferences"]["breakLengthMinutes"]' 23 \
 # And when the application ends with the settings window open and a value typed.
 e2e_ui press 'Open settings' || fail "no settings button for the second visit"
 e2e_wait_window Settings 20 >/dev/null || fail "no settings window for the second visit"
+e2e_activate Settings || fail "the settings window could not be activated"
 e2e_ui focus 'Break length (minutes)' || fail "no break length field on the second visit"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 '24'
@@ -87,6 +90,7 @@ e2e_wait_for 10 surface_is dark || fail "the theme did not survive a restart"
 e2e_ui press 'Open settings' || fail "no settings button after the restart"
 e2e_wait_window Settings 20 >/dev/null || fail "no settings window after the restart"
 e2e_ui press 'Strict mode' || fail "no Strict mode check box"
+e2e_activate Settings || fail "the settings window could not be activated"
 e2e_ui focus 'Sitting interval (minutes)' || fail "no sitting interval field"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 40 '0.1'

@@ -83,7 +83,11 @@ TEST_F(AppOptionsTest, EachBadValueFallsBackToItsDefaultWithOneLogLine) {
         {"[other]\nkey=1\n", true, 3, 0},
         {"not an ini file at all\n\x01\x02", true, 3, 0},
     };
+    int index = 0;
     for (const Case& c : cases) {
+        // A file of its own per case: QSettings keeps what it read of a path, and a second file
+        // of the same size written within the same millisecond would read as unchanged.
+        path = configHome + QStringLiteral("/quorvel/case-%1.conf").arg(index++);
         writeFile(c.file);
         quorvel::host::LogCapture log;
         AppOptions options(path);
