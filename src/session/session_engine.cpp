@@ -20,7 +20,6 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
     : QObject(parent),
       m_clock(clock),
       m_scheduler(scheduler),
-      m_bridge(bridge),
       m_bus(bus),
       m_relaxedEnforcement(relaxedEnforcement),
       m_document(document),
@@ -34,7 +33,20 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
       m_persistence(document, clock, scheduler,
                     {.facts = [this]() { return facts(); },
                      .failureChanged = [this]() { refreshView(); },
-                     .saved = [this](bool ok) { emit saved(ok); }}) {
+                     .saved = [this](bool ok) { emit saved(ok); }}),
+      m_quit(m_strict, bridge, this,
+             {.view = [this]() { return m_ports.view; },
+              .declined = [this](const QString& source) { emit quitDeclined(source); },
+              .stopSession = [this]() { stopForExit(); },
+              .save = [this]() { saveState(); },
+              .prepareWindowsForExit =
+                  [this]() {
+                      if (m_ports.windows) m_ports.windows->prepareForExit();
+                  },
+              .endProcess =
+                  [this]() {
+                      if (m_ports.endProcess) m_ports.endProcess();
+                  }}) {
     const model::StateDocument defaults = model::createDefaultStateDocument(clock.nowMs());
     setPreferences(defaults.preferences);
     m_stats = defaults.stats;
@@ -112,9 +124,9 @@ void SessionEngine::startSittingTicker(std::int64_t seconds) {
     m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
         [this]() {
-            if (m_phase != Phase::Sitting || m_quitting) return;
+            if (m_phase != Phase::Sitting || m_quit.isQuitting()) return;
             syncClock(QStringLiteral("sitting-tick"));
-            if (m_phase == Phase::Sitting && !m_quitting && m_remainingSeconds > 0) {
+            if (m_phase == Phase::Sitting && !m_quit.isQuitting() && m_remainingSeconds > 0) {
                 startSittingTicker(m_remainingSeconds);
             }
         });
@@ -124,10 +136,10 @@ void SessionEngine::startBreakTicker(std::int64_t seconds) {
     m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("break-tick")); },
         [this]() {
-            if (m_phase != Phase::Break || m_quitting) return;
+            if (m_phase != Phase::Break || m_quit.isQuitting()) return;
             syncClock(QStringLiteral("break-complete"));
             const std::int64_t left = std::max(m_remainingSeconds, m_enforcedBreakRemainingSeconds);
-            if (m_phase == Phase::Break && !m_quitting && left > 0) startBreakTicker(left);
+            if (m_phase == Phase::Break && !m_quit.isQuitting() && left > 0) startBreakTicker(left);
         });
 }
 
@@ -305,7 +317,7 @@ void SessionEngine::resumeWork() {
 }
 
 void SessionEngine::syncClock(const QString& reason) {
-    if (!m_hasStartedDay || m_quitting) return;
+    if (!m_hasStartedDay || m_quit.isQuitting()) return;
     const std::int64_t elapsed = elapsedSeconds();
     if (m_phase == Phase::Sitting) {
         const std::int64_t next = std::max<std::int64_t>(0, sittingSeconds() - elapsed);
@@ -379,7 +391,7 @@ SessionFacts SessionEngine::facts() const {
             .stats = &m_stats,
             .inBreak = m_phase == Phase::Break,
             .stateStartedAtEpochMs = m_stateStartedAtEpochMs,
-            .closeAllowed = m_closeAllowed,
+            .closeAllowed = m_quit.closeAllowed(),
             .bypassAttempts = m_strict.bypassAttempts(),
             .premiumOnboardingCompleted = m_premiumOnboardingCompleted};
 }
@@ -398,43 +410,12 @@ void SessionEngine::autosave() {
 
 // ---- quitting --------------------------------------------------------------------------------
 
-void SessionEngine::requestQuit(const QString& source) {
-    if (m_quitting || m_quitConfirmationOpen) return;
-    if (isStrictBreak()) {
-        m_strict.recordBypassAttempt(source, QString::fromLatin1(kStrictQuitting));
-        return;
-    }
-    m_quitConfirmationOpen = true;
-    qCDebug(lcApp).noquote() << "quit requested from" << source;
-    if (!m_ports.view) {
-        m_quitConfirmationOpen = false;
-        quitApplication();
-        return;
-    }
-    m_ports.view->askQuitConfirmation([this, source](bool confirmed) {
-        m_quitConfirmationOpen = false;
-        if (!confirmed) {
-            emit quitDeclined(source);
-            return;
-        }
-        if (isStrictBreak()) {
-            m_strict.recordBypassAttempt(source + QStringLiteral("-post-confirmation"),
-                                QString::fromLatin1(kStrictQuitting));
-            return;
-        }
-        quitApplication();
-    });
-}
+void SessionEngine::requestQuit(const QString& source) { m_quit.request(source); }
+void SessionEngine::quitApplication() { m_quit.quit(); }
+bool SessionEngine::onCloseRequested() { return m_quit.onCloseRequested(); }
+bool SessionEngine::onPageAboutToUnload() { return m_quit.onPageAboutToUnload(); }
 
-void SessionEngine::quitApplication() {
-    if (m_quitting) return;
-    if (m_ports.view) {
-        m_ports.view->cancelHoldToQuit();
-        m_ports.view->setQuitEnabled(false);
-    }
-    m_quitting = true;
-    m_closeAllowed = true;
-
+void SessionEngine::stopForExit() {
     m_reminders->clearText();
     if (m_ports.routines) m_ports.routines->stopStepTimer();
     if (m_ports.voice) m_ports.voice->stop();
@@ -446,38 +427,6 @@ void SessionEngine::quitApplication() {
         m_ports.windows->stopBreakEnforcer();
         m_ports.windows->closeBreakOverlays();
     }
-    saveState();
-    if (m_ports.windows) m_ports.windows->prepareForExit();
-    sendExit();
-}
-
-void SessionEngine::sendExit() {
-    m_bridge.invoke(
-        QStringLiteral("exit_app"), Json::object(),
-        [this](host::BridgeReply reply) {
-            if (reply.ok) return;
-            // The document has been saved before the request; the process ends all the same,
-            // with nothing left running that could draw into half torn-down windows.
-            qCCritical(lcApp).noquote() << "exit_app failed, ending the process:" << reply.error;
-            if (m_ports.endProcess) m_ports.endProcess();
-        },
-        this);
-}
-
-bool SessionEngine::onCloseRequested() {
-    if (m_closeAllowed || m_quitting) return true;
-    requestQuit(QStringLiteral("window-close"));
-    return false;
-}
-
-bool SessionEngine::onPageAboutToUnload() {
-    bool allow = true;
-    if (isStrictBreak()) {
-        m_strict.recordBypassAttempt(QStringLiteral("beforeunload"), QString::fromLatin1(kStrictGeneral));
-        allow = false;
-    }
-    saveState();
-    return allow;
 }
 
 void SessionEngine::saveOnExternalTermination(std::function<void()> done) {

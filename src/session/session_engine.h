@@ -10,6 +10,7 @@
 #include "session/countdown_ticker.h"
 #include "session/reminder_schedule.h"
 #include "session/document_owner.h"
+#include "session/quit_flow.h"
 #include "session/session_persistence.h"
 #include "session/session_ports.h"
 #include "session/strict_mode_guard.h"
@@ -24,9 +25,9 @@ namespace quorvel::session {
 enum class Phase { Sitting, Break };
 
 // The heart of the main window: decides when the user sits and when a break is due, counts both
-// phases down against the wall clock, starts and ends breaks, credits break statistics, guards
-// quitting, and hands the state document to its owner at fixed points (SessionPersistence).
-// Strict mode's refusals are the StrictModeGuard's.
+// phases down against the wall clock, starts and ends breaks, credits break statistics, and hands
+// the state document to its owner at fixed points (SessionPersistence). Strict mode's refusals
+// are the StrictModeGuard's, quitting is the QuitFlow's.
 //
 // Countdowns are always recomputed from the wall-clock start of the phase (never from a count of
 // timer ticks) and never run backwards within a phase.
@@ -125,7 +126,7 @@ public:
     bool hasStartedDay() const { return m_hasStartedDay; }
     bool isCompactMode() const { return m_isCompactMode; }
     void setCompactMode(bool on) { m_isCompactMode = on; }
-    bool isQuitting() const { return m_quitting; }
+    bool isQuitting() const { return m_quit.isQuitting(); }
     std::int64_t stateStartedAtEpochMs() const { return m_stateStartedAtEpochMs; }
     const model::Preferences& preferences() const { return m_preferences; }
     // The same without the custom reminder sound itself (its name stays): what a redraw every
@@ -176,7 +177,8 @@ private:
     void startBreakTicker(std::int64_t seconds);
     void recordBreakCompletion();
     void emitStatsUpdated();
-    void sendExit();
+    // Quitting: stops what runs in the session before the last save.
+    void stopForExit();
     // The owner's document changed: adopt preferences or a zeroed counter set elsewhere.
     void followDocumentPreferences();
     void followDocumentSession();
@@ -184,7 +186,6 @@ private:
 
     const host::Clock& m_clock;
     host::Scheduler& m_scheduler;
-    host::BridgeClient m_bridge;
     host::EventBus* m_bus;
     bool m_relaxedEnforcement;
     DocumentOwner& m_document;
@@ -215,11 +216,6 @@ private:
     bool m_breakCompletionRecorded = false;
     std::optional<model::BreakPlan> m_lastPlan;
 
-    // Quit flags.
-    bool m_quitting = false;
-    bool m_closeAllowed = false;
-    bool m_quitConfirmationOpen = false;
-
     // Transient texts.
     guidance::BreakMotivation m_motivation;
 
@@ -231,6 +227,7 @@ private:
 
     StrictModeGuard m_strict;
     SessionPersistence m_persistence;
+    QuitFlow m_quit;
 };
 
 }  // namespace quorvel::session
