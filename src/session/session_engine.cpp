@@ -2,8 +2,6 @@
 
 #include "host/logging.h"
 #include "session/session_logging.h"
-#include "model/achievements.h"
-#include "model/calendar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +47,6 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
                   }}) {
     const model::StateDocument defaults = model::createDefaultStateDocument(clock.nowMs());
     setPreferences(defaults.preferences);
-    m_stats = defaults.stats;
     m_remainingSeconds = sittingSeconds();
     m_stateStartedAtEpochMs = clock.nowMs();
     m_reminders = std::make_unique<ReminderSchedule>(
@@ -164,8 +161,7 @@ void SessionEngine::start(std::function<void()> done) {
         }
         const model::StateDocument& document = m_document.document();
         setPreferences(document.preferences);
-        m_stats = document.stats;
-        model::unlockBadges(m_stats, now);
+        m_breaks.load(document.stats, now);
 
         m_persistence.startAutosave();
         m_heartbeatTimer = m_scheduler.repeating(
@@ -184,9 +180,6 @@ void SessionEngine::start(std::function<void()> done) {
         m_lastElapsedSeconds = 0;
         m_strict.setBypassAttempts(document.session.strictModeBlockedBypassAttempts);
         m_premiumOnboardingCompleted = document.session.premiumOnboardingCompleted;
-        m_pendingBreakStartHour.reset();
-        m_pendingBreakPlannedSeconds = 0;
-        m_breakCompletionRecorded = false;
         m_motivation.clear();
         if (m_ports.view) m_ports.view->cancelHoldToQuit();
         m_strict.clearWarning();
@@ -236,7 +229,10 @@ void SessionEngine::startSittingInterval() {
     if (m_ports.view) m_ports.view->declineQuitConfirmation();
     if (m_ports.voice) m_ports.voice->stop();
     m_ticker.stop();
-    if (m_phase == Phase::Break && m_enforcedBreakRemainingSeconds == 0) recordBreakCompletion();
+    if (m_phase == Phase::Break && m_enforcedBreakRemainingSeconds == 0 &&
+        m_breaks.completeBreak(m_clock.nowMs(), m_stateStartedAtEpochMs)) {
+        emitStatsUpdated();
+    }
     if (m_ports.windows) m_ports.windows->exitBreakWindowState();
 
     m_stateStartedAtEpochMs = m_clock.nowMs();
@@ -266,9 +262,7 @@ void SessionEngine::enterBreak() {
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
     m_ticker.stop();
 
-    const model::BreakPlan plan = model::BreakPlanner::plan(model::makeBreakPlanInputs(
-        m_preferences, m_stats, model::breakSeconds(m_preferences), enforcedMinimumSeconds()));
-    m_lastPlan = plan;
+    const model::BreakPlan plan = m_breaks.plan(m_preferences, enforcedMinimumSeconds());
     const std::int64_t d = plan.breakDurationSeconds;
     const std::int64_t m = enforcedMinimumSeconds();
 
@@ -279,10 +273,8 @@ void SessionEngine::enterBreak() {
     m_remainingSeconds = d;
     m_breakDurationSeconds = d;
     m_enforcedBreakRemainingSeconds = m;
-    m_pendingBreakPlannedSeconds = d;
-    m_breakCompletionRecorded = false;
 
-    m_pendingBreakStartHour = model::recordBreakStarted(m_stats, now);
+    m_breaks.beginBreak(now, d);
     emitStatsUpdated();
 
     if (m_ports.motivation) {
@@ -349,24 +341,8 @@ void SessionEngine::syncClock(const QString& reason) {
 
 // ---- statistics ------------------------------------------------------------------------------
 
-void SessionEngine::recordBreakCompletion() {
-    if (m_breakCompletionRecorded) return;
-    const std::int64_t now = m_clock.nowMs();
-    const std::int64_t elapsed = std::max<std::int64_t>(
-        0, static_cast<std::int64_t>(
-               std::floor(static_cast<double>(now - m_stateStartedAtEpochMs) / 1000.0)));
-    const std::int64_t credited = std::max(m_pendingBreakPlannedSeconds, elapsed);
-    const int hour = m_pendingBreakStartHour.value_or(model::localHourAt(now));
-    model::recordBreakCompleted(m_stats, now, credited, hour);
-    m_pendingBreakStartHour.reset();
-    m_pendingBreakPlannedSeconds = 0;
-    m_breakCompletionRecorded = true;
-    model::unlockBadges(m_stats, now);
-    emitStatsUpdated();
-}
-
 void SessionEngine::recordRoutineCompletion(const std::string& statsKey) {
-    if (!model::recordRoutineCompleted(m_stats, statsKey, m_clock.nowMs())) return;
+    if (!m_breaks.recordRoutine(statsKey, m_clock.nowMs())) return;
     emitStatsUpdated();
     saveState();
 }
@@ -376,9 +352,7 @@ void SessionEngine::recordRoutineCompletion(const std::string& statsKey) {
 void SessionEngine::emitStatsUpdated() { emit statsChanged(); }
 
 void SessionEngine::onStatsResetRequested() {
-    m_stats = model::createDefaultStateDocument(m_clock.nowMs()).stats;
-    m_pendingBreakStartHour.reset();
-    m_pendingBreakPlannedSeconds = 0;
+    m_breaks.reset(m_clock.nowMs());
     qCDebug(lcStats) << "reset requested from stats window";
     emitStatsUpdated();
     saveState();
@@ -388,7 +362,7 @@ void SessionEngine::onStatsResetRequested() {
 
 SessionFacts SessionEngine::facts() const {
     return {.preferences = &m_preferences,
-            .stats = &m_stats,
+            .stats = &m_breaks.stats(),
             .inBreak = m_phase == Phase::Break,
             .stateStartedAtEpochMs = m_stateStartedAtEpochMs,
             .closeAllowed = m_quit.closeAllowed(),

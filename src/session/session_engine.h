@@ -7,6 +7,7 @@
 #include "model/state_document.h"
 #include "guidance/motivation_picker.h"
 #include "model/break_planner.h"
+#include "session/break_ledger.h"
 #include "session/countdown_ticker.h"
 #include "session/reminder_schedule.h"
 #include "session/document_owner.h"
@@ -25,9 +26,9 @@ namespace quorvel::session {
 enum class Phase { Sitting, Break };
 
 // The heart of the main window: decides when the user sits and when a break is due, counts both
-// phases down against the wall clock, starts and ends breaks, credits break statistics, and hands
-// the state document to its owner at fixed points (SessionPersistence). Strict mode's refusals
-// are the StrictModeGuard's, quitting is the QuitFlow's.
+// phases down against the wall clock, starts and ends breaks, and hands the state document to its
+// owner at fixed points (SessionPersistence). The break statistics are the BreakLedger's, strict
+// mode's refusals the StrictModeGuard's, quitting the QuitFlow's.
 //
 // Countdowns are always recomputed from the wall-clock start of the phase (never from a count of
 // timer ticks) and never run backwards within a phase.
@@ -132,7 +133,7 @@ public:
     // The same without the custom reminder sound itself (its name stays): what a redraw every
     // second copies, which would otherwise carry up to a few megabytes of sound along.
     const model::Preferences& shownPreferences() const { return m_shownPreferences; }
-    const model::StatsRecord& stats() const { return m_stats; }
+    const model::StatsRecord& stats() const { return m_breaks.stats(); }
     std::int64_t strictModeBlockedBypassAttempts() const { return m_strict.bypassAttempts(); }
     bool premiumOnboardingCompleted() const { return m_premiumOnboardingCompleted; }
     void setPremiumOnboardingCompleted(bool done) { m_premiumOnboardingCompleted = done; }
@@ -147,7 +148,7 @@ public:
     const QString& motivationAttribution() const { return m_motivation.attribution(); }
     QString upcomingBreakReminderMessage() const;
     const QString& stateFilePath() const { return m_document.filePath(); }
-    std::optional<model::BreakPlan> lastBreakPlan() const { return m_lastPlan; }
+    std::optional<model::BreakPlan> lastBreakPlan() const { return m_breaks.lastPlan(); }
     bool isReady() const { return m_ready; }
 
     // Credits a routine completion (from the routine player) and saves.
@@ -175,7 +176,6 @@ private:
     std::int64_t enforcedMinimumSeconds() const;
     void startSittingTicker(std::int64_t seconds);
     void startBreakTicker(std::int64_t seconds);
-    void recordBreakCompletion();
     void emitStatsUpdated();
     // Quitting: stops what runs in the session before the last save.
     void stopForExit();
@@ -206,15 +206,11 @@ private:
     model::Preferences m_preferences;
     model::Preferences m_shownPreferences;
     void setPreferences(model::Preferences preferences);
-    model::StatsRecord m_stats;
     bool m_premiumOnboardingCompleted = true;
     QString m_forceQuitNotice;
 
-    // Break bookkeeping.
-    std::optional<int> m_pendingBreakStartHour;
-    std::int64_t m_pendingBreakPlannedSeconds = 0;
-    bool m_breakCompletionRecorded = false;
-    std::optional<model::BreakPlan> m_lastPlan;
+    // The break statistics and the break under way.
+    BreakLedger m_breaks{m_clock.nowMs()};
 
     // Transient texts.
     guidance::BreakMotivation m_motivation;
