@@ -47,8 +47,7 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
                   }}) {
     const model::StateDocument defaults = model::createDefaultStateDocument(clock.nowMs());
     setPreferences(defaults.preferences);
-    m_remainingSeconds = sittingSeconds();
-    m_stateStartedAtEpochMs = clock.nowMs();
+    m_countdown.startSitting(sittingSeconds());
     m_reminders = std::make_unique<ReminderSchedule>(
         m_scheduler, [this]() -> const model::Preferences& { return m_preferences; },
         [this]() {
@@ -87,19 +86,10 @@ std::int64_t SessionEngine::enforcedMinimumSeconds() const {
     return model::enforcedMinimumBreakSeconds(m_preferences, m_relaxedEnforcement);
 }
 
-std::int64_t SessionEngine::elapsedSeconds() {
-    const double raw =
-        std::floor(static_cast<double>(m_clock.nowMs() - m_stateStartedAtEpochMs) / 1000.0);
-    const std::int64_t elapsed = std::max<std::int64_t>(0, static_cast<std::int64_t>(raw));
-    if (elapsed < m_lastElapsedSeconds) return m_lastElapsedSeconds;
-    m_lastElapsedSeconds = elapsed;
-    return elapsed;
-}
-
 bool SessionEngine::isManualBreakAvailable() const {
-    return m_hasStartedDay && m_phase == Phase::Sitting && m_preferences.manualBreakStartEnabled &&
-           m_remainingSeconds > 0 &&
-           m_remainingSeconds <= model::manualBreakThresholdSeconds(m_preferences);
+    return m_hasStartedDay && phase() == Phase::Sitting && m_preferences.manualBreakStartEnabled &&
+           remainingSeconds() > 0 &&
+           remainingSeconds() <= model::manualBreakThresholdSeconds(m_preferences);
 }
 
 QString SessionEngine::upcomingBreakReminderMessage() const {
@@ -121,10 +111,10 @@ void SessionEngine::startSittingTicker(std::int64_t seconds) {
     m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
         [this]() {
-            if (m_phase != Phase::Sitting || m_quit.isQuitting()) return;
+            if (phase() != Phase::Sitting || m_quit.isQuitting()) return;
             syncClock(QStringLiteral("sitting-tick"));
-            if (m_phase == Phase::Sitting && !m_quit.isQuitting() && m_remainingSeconds > 0) {
-                startSittingTicker(m_remainingSeconds);
+            if (phase() == Phase::Sitting && !m_quit.isQuitting() && remainingSeconds() > 0) {
+                startSittingTicker(remainingSeconds());
             }
         });
 }
@@ -133,10 +123,10 @@ void SessionEngine::startBreakTicker(std::int64_t seconds) {
     m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("break-tick")); },
         [this]() {
-            if (m_phase != Phase::Break || m_quit.isQuitting()) return;
+            if (phase() != Phase::Break || m_quit.isQuitting()) return;
             syncClock(QStringLiteral("break-complete"));
-            const std::int64_t left = std::max(m_remainingSeconds, m_enforcedBreakRemainingSeconds);
-            if (m_phase == Phase::Break && !m_quit.isQuitting() && left > 0) startBreakTicker(left);
+            const std::int64_t left = m_countdown.breakSecondsLeft();
+            if (phase() == Phase::Break && !m_quit.isQuitting() && left > 0) startBreakTicker(left);
         });
 }
 
@@ -173,11 +163,7 @@ void SessionEngine::start(std::function<void()> done) {
 
         m_hasStartedDay = false;
         m_isCompactMode = false;
-        m_phase = Phase::Sitting;
-        m_remainingSeconds = sittingSeconds();
-        m_enforcedBreakRemainingSeconds = 0;
-        m_stateStartedAtEpochMs = now;
-        m_lastElapsedSeconds = 0;
+        m_countdown.startSitting(sittingSeconds());
         m_strict.setBypassAttempts(document.session.strictModeBlockedBypassAttempts);
         m_premiumOnboardingCompleted = document.session.premiumOnboardingCompleted;
         m_motivation.clear();
@@ -212,7 +198,7 @@ void SessionEngine::startDay() {
     if (m_hasStartedDay) return;
     if (m_ports.onboarding && m_ports.onboarding->isOpen()) return;
     m_hasStartedDay = true;
-    if (m_phase == Phase::Sitting && !m_isCompactMode) {
+    if (phase() == Phase::Sitting && !m_isCompactMode) {
         // The flag goes up before the window is asked (the window manager knows this order), so
         // that the user's "Expand" while the compact timer is being laid out is not overwritten
         // afterwards; without a window manager the view still draws the compact timer.
@@ -229,17 +215,13 @@ void SessionEngine::startSittingInterval() {
     if (m_ports.view) m_ports.view->declineQuitConfirmation();
     if (m_ports.voice) m_ports.voice->stop();
     m_ticker.stop();
-    if (m_phase == Phase::Break && m_enforcedBreakRemainingSeconds == 0 &&
-        m_breaks.completeBreak(m_clock.nowMs(), m_stateStartedAtEpochMs)) {
+    if (phase() == Phase::Break && enforcedBreakRemainingSeconds() == 0 &&
+        m_breaks.completeBreak(m_clock.nowMs(), stateStartedAtEpochMs())) {
         emitStatsUpdated();
     }
     if (m_ports.windows) m_ports.windows->exitBreakWindowState();
 
-    m_stateStartedAtEpochMs = m_clock.nowMs();
-    m_lastElapsedSeconds = 0;
-    m_phase = Phase::Sitting;
-    m_remainingSeconds = sittingSeconds();
-    m_enforcedBreakRemainingSeconds = 0;
+    m_countdown.startSitting(sittingSeconds());
 
     m_motivation.clear();
     if (m_ports.routines) {
@@ -254,11 +236,11 @@ void SessionEngine::startSittingInterval() {
     refreshView();
     saveState();
 
-    startSittingTicker(m_remainingSeconds);
+    startSittingTicker(remainingSeconds());
 }
 
 void SessionEngine::enterBreak() {
-    if (m_phase == Phase::Break) return;
+    if (phase() == Phase::Break) return;
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
     m_ticker.stop();
 
@@ -267,12 +249,7 @@ void SessionEngine::enterBreak() {
     const std::int64_t m = enforcedMinimumSeconds();
 
     const std::int64_t now = m_clock.nowMs();
-    m_stateStartedAtEpochMs = now;
-    m_lastElapsedSeconds = 0;
-    m_phase = Phase::Break;
-    m_remainingSeconds = d;
-    m_breakDurationSeconds = d;
-    m_enforcedBreakRemainingSeconds = m;
+    m_countdown.startBreak(d, m);
 
     m_breaks.beginBreak(now, d);
     emitStatsUpdated();
@@ -304,38 +281,31 @@ void SessionEngine::enterBreak() {
 }
 
 void SessionEngine::resumeWork() {
-    if (m_phase != Phase::Break || m_enforcedBreakRemainingSeconds != 0) return;
+    if (phase() != Phase::Break || enforcedBreakRemainingSeconds() != 0) return;
     startSittingInterval();
 }
 
 void SessionEngine::syncClock(const QString& reason) {
     if (!m_hasStartedDay || m_quit.isQuitting()) return;
-    const std::int64_t elapsed = elapsedSeconds();
-    if (m_phase == Phase::Sitting) {
-        const std::int64_t next = std::max<std::int64_t>(0, sittingSeconds() - elapsed);
-        if (next != m_remainingSeconds) {
-            const std::int64_t previous = m_remainingSeconds;
-            m_remainingSeconds = next;
-            m_reminders->check(previous, next);
+    const std::int64_t previous = remainingSeconds();
+    const bool changed = m_countdown.sync(sittingSeconds(), enforcedMinimumSeconds());
+    if (phase() == Phase::Sitting) {
+        if (changed) {
+            m_reminders->check(previous, remainingSeconds());
             refreshView();
         }
-        if (next == 0) {
+        if (remainingSeconds() == 0) {
             qCDebug(lcTimer).noquote()
                 << reason + QStringLiteral(": sitting interval elapsed, entering break");
             enterBreak();
         }
         return;
     }
-    const std::int64_t enforced = std::max<std::int64_t>(0, enforcedMinimumSeconds() - elapsed);
-    const std::int64_t remaining = std::max<std::int64_t>(0, m_breakDurationSeconds - elapsed);
-    if (enforced != m_enforcedBreakRemainingSeconds || remaining != m_remainingSeconds) {
-        m_enforcedBreakRemainingSeconds = enforced;
-        m_remainingSeconds = remaining;
-        refreshView();
-        if (enforced == 0 && remaining == 0) {
-            m_ticker.stop();
-            saveState();
-        }
+    if (!changed) return;
+    refreshView();
+    if (m_countdown.breakSecondsLeft() == 0) {
+        m_ticker.stop();
+        saveState();
     }
 }
 
@@ -363,8 +333,8 @@ void SessionEngine::onStatsResetRequested() {
 SessionFacts SessionEngine::facts() const {
     return {.preferences = &m_preferences,
             .stats = &m_breaks.stats(),
-            .inBreak = m_phase == Phase::Break,
-            .stateStartedAtEpochMs = m_stateStartedAtEpochMs,
+            .inBreak = phase() == Phase::Break,
+            .stateStartedAtEpochMs = stateStartedAtEpochMs(),
             .closeAllowed = m_quit.closeAllowed(),
             .bypassAttempts = m_strict.bypassAttempts(),
             .premiumOnboardingCompleted = m_premiumOnboardingCompleted};
@@ -458,14 +428,14 @@ void SessionEngine::adoptPreferences(model::Preferences preferences) {
     } else {
         m_strict.clearWarning();
     }
-    if (m_phase == Phase::Break) {
+    if (phase() == Phase::Break) {
         if (m_ports.motivation) {
             m_motivation.followPreferences(*m_ports.motivation, m_preferences);
         } else if (!m_preferences.breakMotivationEnabled) {
             m_motivation.clear();
         }
     } else {
-        m_reminders->prune(m_remainingSeconds, model::reminderLeadSeconds(m_preferences));
+        m_reminders->prune(remainingSeconds(), model::reminderLeadSeconds(m_preferences));
     }
 }
 
@@ -491,11 +461,11 @@ void SessionEngine::onMainWindowFocusChanged(bool focused) {
     qCDebug(lcLifecycle).noquote() << "app focus changed: " + (focused ? QStringLiteral("focused")
                                                                        : QStringLiteral("blurred"));
     if (focused) {
-        if (m_isCompactMode && m_phase == Phase::Sitting && m_ports.windows) {
+        if (m_isCompactMode && phase() == Phase::Sitting && m_ports.windows) {
             m_ports.windows->keepCompactVisible();
         }
         syncClock(QStringLiteral("app-focus"));
-    } else if (m_phase == Phase::Break && m_ports.windows &&
+    } else if (phase() == Phase::Break && m_ports.windows &&
                m_ports.windows->isBreakEnforcerRunning()) {
         m_ports.windows->applyBreakWindowState();
     }
@@ -503,7 +473,7 @@ void SessionEngine::onMainWindowFocusChanged(bool focused) {
 
 void SessionEngine::onPageFocus() {
     qCDebug(lcLifecycle) << "window focus event";
-    if (m_isCompactMode && m_phase == Phase::Sitting && m_ports.windows) {
+    if (m_isCompactMode && phase() == Phase::Sitting && m_ports.windows) {
         m_ports.windows->keepCompactVisible();
     }
     syncClock(QStringLiteral("window-focus"));

@@ -11,6 +11,7 @@
 #include "session/countdown_ticker.h"
 #include "session/reminder_schedule.h"
 #include "session/document_owner.h"
+#include "session/phase_clock.h"
 #include "session/quit_flow.h"
 #include "session/session_persistence.h"
 #include "session/session_ports.h"
@@ -23,15 +24,12 @@
 
 namespace quorvel::session {
 
-enum class Phase { Sitting, Break };
-
 // The heart of the main window: decides when the user sits and when a break is due, counts both
 // phases down against the wall clock, starts and ends breaks, and hands the state document to its
 // owner at fixed points (SessionPersistence). The break statistics are the BreakLedger's, strict
 // mode's refusals the StrictModeGuard's, quitting the QuitFlow's.
 //
-// Countdowns are always recomputed from the wall-clock start of the phase (never from a count of
-// timer ticks) and never run backwards within a phase.
+// The countdowns are the PhaseClock's: recomputed from the wall clock, never from timer ticks.
 class SessionEngine : public QObject {
     Q_OBJECT
 public:
@@ -77,7 +75,7 @@ public:
     void refreshView();
 
     // Strict mode (see StrictModeGuard).
-    bool isStrictBreak() const { return m_preferences.strictMode && m_phase == Phase::Break; }
+    bool isStrictBreak() const { return m_preferences.strictMode && phase() == Phase::Break; }
     void recordBypassAttempt(const QString& source, const QString& message) {
         m_strict.recordBypassAttempt(source, message);
     }
@@ -119,16 +117,18 @@ public:
     model::StateDocument buildSnapshot() const;
 
     // State for the view and tests.
-    Phase phase() const { return m_phase; }
-    bool isBreak() const { return m_phase == Phase::Break; }
-    std::int64_t remainingSeconds() const { return m_remainingSeconds; }
-    std::int64_t enforcedBreakRemainingSeconds() const { return m_enforcedBreakRemainingSeconds; }
-    std::int64_t breakDurationSeconds() const { return m_breakDurationSeconds; }
+    Phase phase() const { return m_countdown.phase(); }
+    bool isBreak() const { return phase() == Phase::Break; }
+    std::int64_t remainingSeconds() const { return m_countdown.remainingSeconds(); }
+    std::int64_t enforcedBreakRemainingSeconds() const {
+        return m_countdown.enforcedRemainingSeconds();
+    }
+    std::int64_t breakDurationSeconds() const { return m_countdown.breakDurationSeconds(); }
     bool hasStartedDay() const { return m_hasStartedDay; }
     bool isCompactMode() const { return m_isCompactMode; }
     void setCompactMode(bool on) { m_isCompactMode = on; }
     bool isQuitting() const { return m_quit.isQuitting(); }
-    std::int64_t stateStartedAtEpochMs() const { return m_stateStartedAtEpochMs; }
+    std::int64_t stateStartedAtEpochMs() const { return m_countdown.startedAtEpochMs(); }
     const model::Preferences& preferences() const { return m_preferences; }
     // The same without the custom reminder sound itself (its name stays): what a redraw every
     // second copies, which would otherwise carry up to a few megabytes of sound along.
@@ -171,7 +171,6 @@ signals:
 private:
     // Takes new preferences and brings the running session in line with them.
     void adoptPreferences(model::Preferences preferences);
-    std::int64_t elapsedSeconds();
     std::int64_t sittingSeconds() const;
     std::int64_t enforcedMinimumSeconds() const;
     void startSittingTicker(std::int64_t seconds);
@@ -193,14 +192,9 @@ private:
     std::unique_ptr<ReminderSchedule> m_reminders;
 
     // Phase model.
-    Phase m_phase = Phase::Sitting;
-    std::int64_t m_remainingSeconds = 0;
+    PhaseClock m_countdown{m_clock};
     bool m_hasStartedDay = false;
     bool m_isCompactMode = false;
-    std::int64_t m_stateStartedAtEpochMs = 0;
-    std::int64_t m_lastElapsedSeconds = 0;
-    std::int64_t m_enforcedBreakRemainingSeconds = 0;
-    std::int64_t m_breakDurationSeconds = 0;
 
     // Document.
     model::Preferences m_preferences;
