@@ -5,24 +5,11 @@
 #include "host/logging.h"
 #include "main_window/main_window_logging.h"
 
-#include <QEasingCurve>
-#include <QRect>
-#include <algorithm>
-#include <cmath>
 
 namespace quorvel::main_window {
 
 using host::Monitor;
 using host::Status;
-
-namespace {
-
-// To the nearest whole pixel, halves upward.
-int roundToPixel(double value) {
-    return static_cast<int>(std::floor(value + 0.5));
-}
-
-}  // namespace
 
 WindowManager::WindowManager(host::WindowSystem& windows, host::Scheduler& scheduler,
                              const host::Clock& clock, host::EventBus* bus)
@@ -30,10 +17,21 @@ WindowManager::WindowManager(host::WindowSystem& windows, host::Scheduler& sched
       m_scheduler(scheduler),
       m_clock(clock),
       m_auxiliary(windows, bus, m_session),
+      m_compact(windows, scheduler, clock,
+                {.isBreak = [this]() { return isBreak(); },
+                 .isCompact = [this]() { return isCompact(); },
+                 .setCompact = [this](bool on) { setCompact(on); },
+                 .isReminderShowing =
+                     [this]() { return m_session.isReminderShowing && m_session.isReminderShowing(); },
+                 .redraw = [this]() { redraw(); },
+                 .runInOrder = [this](FlowStep step) { runInOrder(std::move(step)); },
+                 .leaveFullscreen =
+                     [this](const QString& context, std::function<void()> done) {
+                         leaveFullscreenVerified(kMainWindowLabel, context, std::move(done));
+                     }}),
       m_overlays(windows) {}
 
 WindowManager::~WindowManager() {
-    cancelTimer(m_animationTimer);
     cancelTimer(m_enforcerTimer);
     cancelTimer(m_drainTimer);
     cancelTimer(m_fullscreenTimer);
@@ -44,8 +42,7 @@ QString WindowManager::overlayLabel(const Monitor& monitor) {
 }
 
 QPoint WindowManager::compactPosition(const Monitor& monitor) {
-    const int inset = std::max(0, monitor.size.width() - kCompactWidth - kCompactMargin);
-    return {monitor.position.x() + inset, monitor.position.y() + kCompactMargin};
+    return CompactWindow::positionOn(monitor);
 }
 
 // ---- session access ------------------------------------------------------------------------
@@ -64,10 +61,6 @@ void WindowManager::setCompact(bool on) {
     } else {
         m_fallbackCompact = on;
     }
-}
-
-bool WindowManager::compactLayoutWanted() const {
-    return isCompact() && !isBreak();
 }
 
 void WindowManager::redraw() {
@@ -128,243 +121,12 @@ void WindowManager::pollFullscreen(const QString& label, const QString& context,
 
 // ---- compact mode ----------------------------------------------------------------------------
 
-void WindowManager::enterCompactMode() {
-    if (isBreak()) return;
-    // The engine may raise its compact flag before asking (start of the day); the geometry kept
-    // on entry tells whether this window has actually been made compact.
-    if (isCompact() && m_compactGeometry) return;
-
-    const WindowGeometry geometry = readMainGeometry();
-    if (geometry.wasMaximized) {
-        logRequest(QStringLiteral("unmaximize(compact-prep)"),
-                   m_windows.unmaximize(kMainWindowLabel));
-    }
-    m_compactGeometry = geometry;
-
-    setCompact(true);
-    m_compactReminderExpanded = false;
-    applyCompactWindowMode();
-    runInOrder([this](std::function<void()> done) {
-        redraw();
-        done();
-    });
-}
-
-WindowManager::WindowGeometry WindowManager::readMainGeometry() {
-    WindowGeometry geometry;
-    const std::optional<bool> maximized =
-        logQuery(QStringLiteral("isMaximized"), m_windows.isMaximized(kMainWindowLabel));
-    geometry.position =
-        logQuery(QStringLiteral("outerPosition"), m_windows.outerPosition(kMainWindowLabel));
-    // Sizes are set as content sizes, so the content size is what is kept: keeping the outer
-    // size would grow the window by its frame on every return.
-    geometry.size = logQuery(QStringLiteral("innerSize"), m_windows.innerSize(kMainWindowLabel));
-    geometry.wasMaximized = maximized.value_or(false);
-    return geometry;
-}
-
-void WindowManager::restoreMainGeometry(const WindowGeometry& geometry, const QString& context) {
-    const QString suffix = QLatin1Char('(') + context + QLatin1Char(')');
-    if (geometry.wasMaximized) {
-        logRequest(QStringLiteral("maximize") + suffix, m_windows.maximize(kMainWindowLabel));
-        return;
-    }
-    if (geometry.size) {
-        logRequest(QStringLiteral("setSize") + suffix,
-                   m_windows.setSize(kMainWindowLabel, *geometry.size));
-    }
-    if (geometry.position) {
-        logRequest(QStringLiteral("setPosition") + suffix,
-                   m_windows.setPosition(kMainWindowLabel, *geometry.position));
-    }
-}
-
-void WindowManager::applyCompactWindowMode() {
-    runInOrder([this](std::function<void()> done) {
-        // Asked for earlier (at the start of the day, after a break) and run only now: the
-        // user's "Expand" since then, or a break, wins over this layout.
-        if (!compactLayoutWanted()) {
-            done();
-            return;
-        }
-        const std::optional<std::optional<Monitor>> monitor =
-            logQuery(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMainWindowLabel));
-        if (!monitor || !*monitor) {
-            // Without a monitor there is no corner to go to; the window keeps its frame.
-            done();
-            return;
-        }
-        const Monitor target = **monitor;
-        leaveFullscreenVerified(
-            kMainWindowLabel, QStringLiteral("applyCompactWindowMode"),
-            [this, target, done = std::move(done)]() {
-                if (!compactLayoutWanted()) {
-                    done();
-                    return;
-                }
-                logRequest(QStringLiteral("unmaximize"), m_windows.unmaximize(kMainWindowLabel));
-                logRequest(QStringLiteral("unminimize"), m_windows.unminimize(kMainWindowLabel));
-                logRequest(QStringLiteral("setDecorations(false)"),
-                           m_windows.setDecorations(kMainWindowLabel, false));
-                logRequest(QStringLiteral("setResizable(false)"),
-                           m_windows.setResizable(kMainWindowLabel, false));
-                logRequest(QStringLiteral("setAlwaysOnTop(true)"),
-                           m_windows.setAlwaysOnTop(kMainWindowLabel, true));
-                logRequest(
-                    QStringLiteral("setSize(compact)"),
-                    m_windows.setSize(kMainWindowLabel, QSize(kCompactWidth, kCompactHeight)));
-                logRequest(QStringLiteral("setPosition(compact)"),
-                           m_windows.setPosition(kMainWindowLabel, compactPosition(target)));
-                logRequest(QStringLiteral("setFocus"), m_windows.setFocus(kMainWindowLabel));
-                ++m_resizeGeneration;
-                m_compactHeight = kCompactHeight;
-                done();
-            });
-    });
-}
-
-void WindowManager::leaveCompactMode() {
-    if (!isCompact()) return;
-    setCompact(false);
-    m_compactReminderExpanded = false;
-    std::optional<WindowGeometry> geometry = std::move(m_compactGeometry);
-    m_compactGeometry.reset();
-    runInOrder([this, geometry](std::function<void()> done) {
-        restoreWindowAfterCompactMode(geometry, std::move(done));
-    });
-    runInOrder([this](std::function<void()> done) {
-        redraw();
-        done();
-    });
-}
-
-void WindowManager::restoreWindowAfterCompactMode(std::optional<WindowGeometry> geometry,
-                                                  std::function<void()> done) {
-    ++m_resizeGeneration;
-    m_compactHeight = kCompactHeight;
-    leaveFullscreenVerified(kMainWindowLabel, QStringLiteral("restoreWindowAfterCompactMode"),
-                            [this, geometry, done = std::move(done)]() {
-                                logRequest(QStringLiteral("unmaximize(restore-prep)"),
-                                           m_windows.unmaximize(kMainWindowLabel));
-                                logRequest(QStringLiteral("unminimize(restore-prep)"),
-                                           m_windows.unminimize(kMainWindowLabel));
-                                logRequest(QStringLiteral("setDecorations(true)"),
-                                           m_windows.setDecorations(kMainWindowLabel, true));
-                                logRequest(QStringLiteral("setResizable(false)"),
-                                           m_windows.setResizable(kMainWindowLabel, false));
-                                logRequest(QStringLiteral("setMaximizable(false)"),
-                                           m_windows.setMaximizable(kMainWindowLabel, false));
-                                logRequest(QStringLiteral("setAlwaysOnTop(false)"),
-                                           m_windows.setAlwaysOnTop(kMainWindowLabel, false));
-                                if (geometry)
-                                    restoreMainGeometry(*geometry, QStringLiteral("restore"));
-                                logRequest(QStringLiteral("setFocus"),
-                                           m_windows.setFocus(kMainWindowLabel));
-                                done();
-                            });
-}
-
-void WindowManager::adjustCompactHeight() {
-    if (!isCompact()) {
-        m_compactReminderExpanded = false;
-        return;
-    }
-    if (isBreak()) {
-        // The break window is full-screen: a running height animation must not resize it. The
-        // compact frame and its height come back with applyCompactWindowMode after the break.
-        if (m_animation) {
-            ++m_resizeGeneration;
-            cancelTimer(m_animationTimer);
-            m_animation.reset();
-        }
-        m_compactReminderExpanded = false;
-        return;
-    }
-    const bool wanted = m_session.isReminderShowing && m_session.isReminderShowing();
-    if (wanted == m_compactReminderExpanded) return;
-    m_compactReminderExpanded = wanted;
-    animateCompactHeight(wanted ? kCompactReminderHeight : kCompactHeight);
-}
-
-void WindowManager::animateCompactHeight(int target) {
-    // A new request always replaces a running animation, also when the window already has the
-    // wanted height (a reminder cleared before the growth got under way).
-    const quint64 generation = ++m_resizeGeneration;
-    cancelTimer(m_animationTimer);
-    m_animation.reset();
-    if (target == m_compactHeight) return;
-
-    m_animation = Animation{generation, m_compactHeight, target, m_clock.nowMs(), m_compactHeight};
-    animationStep();
-    if (m_animation && m_animation->generation == generation) {
-        m_animationTimer =
-            m_scheduler.repeating(kHeightAnimationStepMs, [this]() { animationStep(); });
-    }
-}
-
-void WindowManager::animationStep() {
-    if (!m_animation) {
-        cancelTimer(m_animationTimer);
-        return;
-    }
-    Animation& animation = *m_animation;
-    if (animation.generation != m_resizeGeneration) {
-        // Something re-laid the compact window out since: stop where we are.
-        cancelTimer(m_animationTimer);
-        m_animation.reset();
-        return;
-    }
-    const double progress =
-        std::min(1.0, static_cast<double>(m_clock.nowMs() - animation.startedAt) /
-                          static_cast<double>(kHeightAnimationMs));
-    const double eased = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(progress);
-    const int height = roundToPixel(animation.start + (animation.target - animation.start) * eased);
-    bool finished = progress >= 1.0;
-    if (height != animation.lastHeight) {
-        if (logRequest(QStringLiteral("setSize(compact-reminder-animated)"),
-                       m_windows.setSize(kMainWindowLabel, QSize(kCompactWidth, height)))) {
-            animation.lastHeight = height;
-            m_compactHeight = height;
-        } else {
-            finished = true;
-        }
-    }
-    if (finished) {
-        m_compactHeight = animation.target;
-        cancelTimer(m_animationTimer);
-        m_animation.reset();
-    }
-}
-
-void WindowManager::keepCompactVisible() {
-    if (!isCompact() || isBreak()) return;
-    const auto monitors = logQuery(QStringLiteral("monitors"), m_windows.monitors());
-    const auto position =
-        logQuery(QStringLiteral("outerPosition"), m_windows.outerPosition(kMainWindowLabel));
-    const auto size = logQuery(QStringLiteral("outerSize"), m_windows.outerSize(kMainWindowLabel));
-    const auto current =
-        logQuery(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMainWindowLabel));
-    if (!monitors || !position || !size) return;
-
-    const QRect window(*position, *size);
-    for (const Monitor& monitor : *monitors) {
-        if (window.intersects(monitor.rect())) return;
-    }
-    std::optional<Monitor> target;
-    if (current && *current) {
-        target = **current;
-    } else if (!monitors->isEmpty()) {
-        target = monitors->first();
-    }
-    if (!target) return;
-
-    const int height = std::clamp(size->height(), kCompactHeight, kCompactReminderHeight);
-    logRequest(QStringLiteral("setSize(compact-visible)"),
-               m_windows.setSize(kMainWindowLabel, QSize(kCompactWidth, height)));
-    logRequest(QStringLiteral("setPosition(compact-visible)"),
-               m_windows.setPosition(kMainWindowLabel, compactPosition(*target)));
-    m_compactHeight = height;
-}
+void WindowManager::enterCompactMode() { m_compact.enter(); }
+void WindowManager::leaveCompactMode() { m_compact.leave(); }
+void WindowManager::applyCompactWindowMode() { m_compact.applyLayout(); }
+void WindowManager::adjustCompactHeight() { m_compact.adjustHeight(); }
+void WindowManager::animateCompactHeight(int target) { m_compact.animateHeight(target); }
+void WindowManager::keepCompactVisible() { m_compact.keepVisible(); }
 
 // ---- break state -----------------------------------------------------------------------------
 
@@ -392,7 +154,7 @@ void WindowManager::startBreakEnforcer() {
     stopBreakEnforcer();
     // The full window's place is kept before the break state takes the window over. A place
     // still kept from a break whose restore has not run yet is the right one to keep.
-    if (!isCompact() && !m_breakGeometry) m_breakGeometry = readMainGeometry();
+    if (!isCompact() && !m_breakGeometry) m_breakGeometry = readMainGeometry(m_windows);
     m_enforcerTimer = m_scheduler.repeating(kEnforcerPeriodMs, [this]() {
         if (isBreak()) runEnforcerPass();
     });
@@ -470,7 +232,7 @@ void WindowManager::restoreAfterBreak(std::function<void()> done) {
             const std::optional<WindowGeometry> geometry = std::move(m_breakGeometry);
             m_breakGeometry.reset();
             if (geometry && !isCompact()) {
-                restoreMainGeometry(*geometry, QStringLiteral("break-restore"));
+                restoreMainGeometry(m_windows, *geometry, QStringLiteral("break-restore"));
             }
             closeBreakOverlays();
             // The re-created native window has lost activation: give it back, so the keyboard

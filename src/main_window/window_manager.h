@@ -5,6 +5,7 @@
 #include "host/window_system.h"
 #include "main_window/auxiliary_windows.h"
 #include "main_window/break_overlays.h"
+#include "main_window/compact_window.h"
 #include "main_window/session_access.h"
 #include "main_window/session_names.h"
 #include "session/session_ports.h"
@@ -17,7 +18,7 @@
 #include <functional>
 #include <optional>
 
-// Window management of the main window: the compact timer, the full-screen break state and the
+// Window management of the main window: the compact timer (CompactWindow), the full-screen break state and the
 // enforcer that keeps it, one overlay on every other monitor during a break (BreakOverlays), the
 // settings, statistics and information windows (AuxiliaryWindows), dragging, and the
 // preparation for exit.
@@ -28,12 +29,12 @@ namespace quorvel::main_window {
 
 class WindowManager final : public SessionWindows {
 public:
-    static constexpr int kCompactWidth = 280;
-    static constexpr int kCompactHeight = 112;
-    static constexpr int kCompactReminderHeight = 152;
-    static constexpr int kCompactMargin = 12;
-    static constexpr qint64 kHeightAnimationMs = 180;
-    static constexpr qint64 kHeightAnimationStepMs = 16;
+    static constexpr int kCompactWidth = CompactWindow::kWidth;
+    static constexpr int kCompactHeight = CompactWindow::kHeight;
+    static constexpr int kCompactReminderHeight = CompactWindow::kReminderHeight;
+    static constexpr int kCompactMargin = CompactWindow::kMargin;
+    static constexpr qint64 kHeightAnimationMs = CompactWindow::kHeightAnimationMs;
+    static constexpr qint64 kHeightAnimationStepMs = CompactWindow::kHeightAnimationStepMs;
     static constexpr qint64 kEnforcerPeriodMs = 1000;
     static constexpr qint64 kDrainPollMs = 25;
     static constexpr qint64 kDrainLimitMs = 1500;
@@ -53,19 +54,12 @@ public:
     // Top-right corner of the monitor's full area, 12 pixels in from both edges.
     static QPoint compactPosition(const host::Monitor& monitor);
 
-    // Compact mode. Entering (while sitting, once) keeps the window's place, size and maximised
-    // state and shrinks it to a 280 × 112 frameless, always-on-top timer in the top-right corner
-    // of its monitor; leaving puts all of that back. Both redraw the main window afterwards.
+    // Compact mode (see CompactWindow).
     void enterCompactMode() override;
     void leaveCompactMode();
     void applyCompactWindowMode() override;
-    // After every redraw: grows the compact timer to 152 pixels while a reminder shows and back
-    // to 112 when it is gone. During a break the full-screen window is left alone.
     void adjustCompactHeight() override;
-    // Eases the compact height to `target` over 180 ms. Any newer request or compact layout
-    // stops a running animation where it is; compactHeight() follows every frame.
     void animateCompactHeight(int target);
-    // Brings a compact window that lies entirely off every monitor back to a corner.
     void keepCompactVisible() override;
 
     // Break state. The enforcer applies the break window state and syncs the overlays at once
@@ -95,36 +89,18 @@ public:
     void prepareForExit() override;
 
     // State, for the view and tests.
-    int compactHeight() const { return m_compactHeight; }
-    bool isCompactReminderExpanded() const { return m_compactReminderExpanded; }
-    bool hasCompactGeometry() const { return m_compactGeometry.has_value(); }
+    int compactHeight() const { return m_compact.height(); }
+    bool isCompactReminderExpanded() const { return m_compact.isReminderExpanded(); }
+    bool hasCompactGeometry() const { return m_compact.hasSavedGeometry(); }
     const QSet<QString>& pendingOverlayLabels() const { return m_overlays.pendingLabels(); }
     const QSet<QString>& preparedOverlayLabels() const { return m_overlays.preparedLabels(); }
 
 private:
-    // The full main window's place before compact mode or a break; a value that could not be
-    // read stays empty.
-    struct WindowGeometry {
-        std::optional<QPoint> position;
-        std::optional<QSize> size;
-        bool wasMaximized = false;
-    };
-    // A running compact height animation.
-    struct Animation {
-        quint64 generation = 0;
-        int start = 0;
-        int target = 0;
-        qint64 startedAt = 0;
-        int lastHeight = 0;
-    };
-    // A step of a main-window flow; it calls `done` exactly once, now or later.
-    using FlowStep = std::function<void(std::function<void()> done)>;
+    using FlowStep = CompactWindow::FlowStep;
 
     bool isBreak() const;
     bool isCompact() const;
     void setCompact(bool on);
-    // Compact mode is on and no break holds the window.
-    bool compactLayoutWanted() const;
     void redraw();
 
     // Flows that may wait (for the window to leave full-screen, for an enforcer pass) run one
@@ -132,12 +108,6 @@ private:
     void runInOrder(FlowStep step);
     void runNextFlow();
 
-    WindowGeometry readMainGeometry();
-    // Maximises the main window again, or gives it back its size and then its position; the
-    // operations are logged as e.g. "setSize(" + context + ")".
-    void restoreMainGeometry(const WindowGeometry& geometry, const QString& context);
-    void restoreWindowAfterCompactMode(std::optional<WindowGeometry> geometry,
-                                       std::function<void()> done);
     void leaveFullscreenVerified(const QString& label, const QString& context,
                                  std::function<void()> done);
     void pollFullscreen(const QString& label, const QString& context, qint64 startedAt,
@@ -146,7 +116,6 @@ private:
     void restoreAfterBreak(std::function<void()> done);
     void runEnforcerPass();
     bool enforcerPassWanted() const;
-    void animationStep();
 
     void cancelTimer(host::TimerId& id);
 
@@ -157,13 +126,7 @@ private:
     AuxiliaryWindows m_auxiliary;
     bool m_fallbackCompact = false;
 
-    // Compact mode.
-    std::optional<WindowGeometry> m_compactGeometry;
-    int m_compactHeight = kCompactHeight;
-    quint64 m_resizeGeneration = 0;
-    bool m_compactReminderExpanded = false;
-    std::optional<Animation> m_animation;
-    host::TimerId m_animationTimer = 0;
+    CompactWindow m_compact;
 
     // Break state.
     // The full window before the break, put back when the break ends; none for a break taken

@@ -2,8 +2,6 @@
 
 #include "host/logging.h"
 #include "session/session_logging.h"
-#include "model/achievements.h"
-#include "model/calendar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +18,6 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
     : QObject(parent),
       m_clock(clock),
       m_scheduler(scheduler),
-      m_bridge(bridge),
       m_bus(bus),
       m_relaxedEnforcement(relaxedEnforcement),
       m_document(document),
@@ -34,12 +31,23 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
       m_persistence(document, clock, scheduler,
                     {.facts = [this]() { return facts(); },
                      .failureChanged = [this]() { refreshView(); },
-                     .saved = [this](bool ok) { emit saved(ok); }}) {
+                     .saved = [this](bool ok) { emit saved(ok); }}),
+      m_quit(m_strict, bridge, this,
+             {.view = [this]() { return m_ports.view; },
+              .declined = [this](const QString& source) { emit quitDeclined(source); },
+              .stopSession = [this]() { stopForExit(); },
+              .save = [this]() { saveState(); },
+              .prepareWindowsForExit =
+                  [this]() {
+                      if (m_ports.windows) m_ports.windows->prepareForExit();
+                  },
+              .endProcess =
+                  [this]() {
+                      if (m_ports.endProcess) m_ports.endProcess();
+                  }}) {
     const model::StateDocument defaults = model::createDefaultStateDocument(clock.nowMs());
     setPreferences(defaults.preferences);
-    m_stats = defaults.stats;
-    m_remainingSeconds = sittingSeconds();
-    m_stateStartedAtEpochMs = clock.nowMs();
+    m_countdown.startSitting(sittingSeconds());
     m_reminders = std::make_unique<ReminderSchedule>(
         m_scheduler, [this]() -> const model::Preferences& { return m_preferences; },
         [this]() {
@@ -78,19 +86,10 @@ std::int64_t SessionEngine::enforcedMinimumSeconds() const {
     return model::enforcedMinimumBreakSeconds(m_preferences, m_relaxedEnforcement);
 }
 
-std::int64_t SessionEngine::elapsedSeconds() {
-    const double raw =
-        std::floor(static_cast<double>(m_clock.nowMs() - m_stateStartedAtEpochMs) / 1000.0);
-    const std::int64_t elapsed = std::max<std::int64_t>(0, static_cast<std::int64_t>(raw));
-    if (elapsed < m_lastElapsedSeconds) return m_lastElapsedSeconds;
-    m_lastElapsedSeconds = elapsed;
-    return elapsed;
-}
-
 bool SessionEngine::isManualBreakAvailable() const {
-    return m_hasStartedDay && m_phase == Phase::Sitting && m_preferences.manualBreakStartEnabled &&
-           m_remainingSeconds > 0 &&
-           m_remainingSeconds <= model::manualBreakThresholdSeconds(m_preferences);
+    return m_hasStartedDay && phase() == Phase::Sitting && m_preferences.manualBreakStartEnabled &&
+           remainingSeconds() > 0 &&
+           remainingSeconds() <= model::manualBreakThresholdSeconds(m_preferences);
 }
 
 QString SessionEngine::upcomingBreakReminderMessage() const {
@@ -112,10 +111,10 @@ void SessionEngine::startSittingTicker(std::int64_t seconds) {
     m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
         [this]() {
-            if (m_phase != Phase::Sitting || m_quitting) return;
+            if (phase() != Phase::Sitting || m_quit.isQuitting()) return;
             syncClock(QStringLiteral("sitting-tick"));
-            if (m_phase == Phase::Sitting && !m_quitting && m_remainingSeconds > 0) {
-                startSittingTicker(m_remainingSeconds);
+            if (phase() == Phase::Sitting && !m_quit.isQuitting() && remainingSeconds() > 0) {
+                startSittingTicker(remainingSeconds());
             }
         });
 }
@@ -124,10 +123,10 @@ void SessionEngine::startBreakTicker(std::int64_t seconds) {
     m_ticker.start(
         seconds, [this]() { syncClock(QStringLiteral("break-tick")); },
         [this]() {
-            if (m_phase != Phase::Break || m_quitting) return;
+            if (phase() != Phase::Break || m_quit.isQuitting()) return;
             syncClock(QStringLiteral("break-complete"));
-            const std::int64_t left = std::max(m_remainingSeconds, m_enforcedBreakRemainingSeconds);
-            if (m_phase == Phase::Break && !m_quitting && left > 0) startBreakTicker(left);
+            const std::int64_t left = m_countdown.breakSecondsLeft();
+            if (phase() == Phase::Break && !m_quit.isQuitting() && left > 0) startBreakTicker(left);
         });
 }
 
@@ -152,8 +151,7 @@ void SessionEngine::start(std::function<void()> done) {
         }
         const model::StateDocument& document = m_document.document();
         setPreferences(document.preferences);
-        m_stats = document.stats;
-        model::unlockBadges(m_stats, now);
+        m_breaks.load(document.stats, now);
 
         m_persistence.startAutosave();
         m_heartbeatTimer = m_scheduler.repeating(
@@ -165,16 +163,9 @@ void SessionEngine::start(std::function<void()> done) {
 
         m_hasStartedDay = false;
         m_isCompactMode = false;
-        m_phase = Phase::Sitting;
-        m_remainingSeconds = sittingSeconds();
-        m_enforcedBreakRemainingSeconds = 0;
-        m_stateStartedAtEpochMs = now;
-        m_lastElapsedSeconds = 0;
+        m_countdown.startSitting(sittingSeconds());
         m_strict.setBypassAttempts(document.session.strictModeBlockedBypassAttempts);
         m_premiumOnboardingCompleted = document.session.premiumOnboardingCompleted;
-        m_pendingBreakStartHour.reset();
-        m_pendingBreakPlannedSeconds = 0;
-        m_breakCompletionRecorded = false;
         m_motivation.clear();
         if (m_ports.view) m_ports.view->cancelHoldToQuit();
         m_strict.clearWarning();
@@ -207,7 +198,7 @@ void SessionEngine::startDay() {
     if (m_hasStartedDay) return;
     if (m_ports.onboarding && m_ports.onboarding->isOpen()) return;
     m_hasStartedDay = true;
-    if (m_phase == Phase::Sitting && !m_isCompactMode) {
+    if (phase() == Phase::Sitting && !m_isCompactMode) {
         // The flag goes up before the window is asked (the window manager knows this order), so
         // that the user's "Expand" while the compact timer is being laid out is not overwritten
         // afterwards; without a window manager the view still draws the compact timer.
@@ -224,14 +215,13 @@ void SessionEngine::startSittingInterval() {
     if (m_ports.view) m_ports.view->declineQuitConfirmation();
     if (m_ports.voice) m_ports.voice->stop();
     m_ticker.stop();
-    if (m_phase == Phase::Break && m_enforcedBreakRemainingSeconds == 0) recordBreakCompletion();
+    if (phase() == Phase::Break && enforcedBreakRemainingSeconds() == 0 &&
+        m_breaks.completeBreak(m_clock.nowMs(), stateStartedAtEpochMs())) {
+        emitStatsUpdated();
+    }
     if (m_ports.windows) m_ports.windows->exitBreakWindowState();
 
-    m_stateStartedAtEpochMs = m_clock.nowMs();
-    m_lastElapsedSeconds = 0;
-    m_phase = Phase::Sitting;
-    m_remainingSeconds = sittingSeconds();
-    m_enforcedBreakRemainingSeconds = 0;
+    m_countdown.startSitting(sittingSeconds());
 
     m_motivation.clear();
     if (m_ports.routines) {
@@ -246,31 +236,22 @@ void SessionEngine::startSittingInterval() {
     refreshView();
     saveState();
 
-    startSittingTicker(m_remainingSeconds);
+    startSittingTicker(remainingSeconds());
 }
 
 void SessionEngine::enterBreak() {
-    if (m_phase == Phase::Break) return;
+    if (phase() == Phase::Break) return;
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
     m_ticker.stop();
 
-    const model::BreakPlan plan = model::BreakPlanner::plan(model::makeBreakPlanInputs(
-        m_preferences, m_stats, model::breakSeconds(m_preferences), enforcedMinimumSeconds()));
-    m_lastPlan = plan;
+    const model::BreakPlan plan = m_breaks.plan(m_preferences, enforcedMinimumSeconds());
     const std::int64_t d = plan.breakDurationSeconds;
     const std::int64_t m = enforcedMinimumSeconds();
 
     const std::int64_t now = m_clock.nowMs();
-    m_stateStartedAtEpochMs = now;
-    m_lastElapsedSeconds = 0;
-    m_phase = Phase::Break;
-    m_remainingSeconds = d;
-    m_breakDurationSeconds = d;
-    m_enforcedBreakRemainingSeconds = m;
-    m_pendingBreakPlannedSeconds = d;
-    m_breakCompletionRecorded = false;
+    m_countdown.startBreak(d, m);
 
-    m_pendingBreakStartHour = model::recordBreakStarted(m_stats, now);
+    m_breaks.beginBreak(now, d);
     emitStatsUpdated();
 
     if (m_ports.motivation) {
@@ -300,61 +281,38 @@ void SessionEngine::enterBreak() {
 }
 
 void SessionEngine::resumeWork() {
-    if (m_phase != Phase::Break || m_enforcedBreakRemainingSeconds != 0) return;
+    if (phase() != Phase::Break || enforcedBreakRemainingSeconds() != 0) return;
     startSittingInterval();
 }
 
 void SessionEngine::syncClock(const QString& reason) {
-    if (!m_hasStartedDay || m_quitting) return;
-    const std::int64_t elapsed = elapsedSeconds();
-    if (m_phase == Phase::Sitting) {
-        const std::int64_t next = std::max<std::int64_t>(0, sittingSeconds() - elapsed);
-        if (next != m_remainingSeconds) {
-            const std::int64_t previous = m_remainingSeconds;
-            m_remainingSeconds = next;
-            m_reminders->check(previous, next);
+    if (!m_hasStartedDay || m_quit.isQuitting()) return;
+    const std::int64_t previous = remainingSeconds();
+    const bool changed = m_countdown.sync(sittingSeconds(), enforcedMinimumSeconds());
+    if (phase() == Phase::Sitting) {
+        if (changed) {
+            m_reminders->check(previous, remainingSeconds());
             refreshView();
         }
-        if (next == 0) {
+        if (remainingSeconds() == 0) {
             qCDebug(lcTimer).noquote()
                 << reason + QStringLiteral(": sitting interval elapsed, entering break");
             enterBreak();
         }
         return;
     }
-    const std::int64_t enforced = std::max<std::int64_t>(0, enforcedMinimumSeconds() - elapsed);
-    const std::int64_t remaining = std::max<std::int64_t>(0, m_breakDurationSeconds - elapsed);
-    if (enforced != m_enforcedBreakRemainingSeconds || remaining != m_remainingSeconds) {
-        m_enforcedBreakRemainingSeconds = enforced;
-        m_remainingSeconds = remaining;
-        refreshView();
-        if (enforced == 0 && remaining == 0) {
-            m_ticker.stop();
-            saveState();
-        }
+    if (!changed) return;
+    refreshView();
+    if (m_countdown.breakSecondsLeft() == 0) {
+        m_ticker.stop();
+        saveState();
     }
 }
 
 // ---- statistics ------------------------------------------------------------------------------
 
-void SessionEngine::recordBreakCompletion() {
-    if (m_breakCompletionRecorded) return;
-    const std::int64_t now = m_clock.nowMs();
-    const std::int64_t elapsed = std::max<std::int64_t>(
-        0, static_cast<std::int64_t>(
-               std::floor(static_cast<double>(now - m_stateStartedAtEpochMs) / 1000.0)));
-    const std::int64_t credited = std::max(m_pendingBreakPlannedSeconds, elapsed);
-    const int hour = m_pendingBreakStartHour.value_or(model::localHourAt(now));
-    model::recordBreakCompleted(m_stats, now, credited, hour);
-    m_pendingBreakStartHour.reset();
-    m_pendingBreakPlannedSeconds = 0;
-    m_breakCompletionRecorded = true;
-    model::unlockBadges(m_stats, now);
-    emitStatsUpdated();
-}
-
 void SessionEngine::recordRoutineCompletion(const std::string& statsKey) {
-    if (!model::recordRoutineCompleted(m_stats, statsKey, m_clock.nowMs())) return;
+    if (!m_breaks.recordRoutine(statsKey, m_clock.nowMs())) return;
     emitStatsUpdated();
     saveState();
 }
@@ -364,9 +322,7 @@ void SessionEngine::recordRoutineCompletion(const std::string& statsKey) {
 void SessionEngine::emitStatsUpdated() { emit statsChanged(); }
 
 void SessionEngine::onStatsResetRequested() {
-    m_stats = model::createDefaultStateDocument(m_clock.nowMs()).stats;
-    m_pendingBreakStartHour.reset();
-    m_pendingBreakPlannedSeconds = 0;
+    m_breaks.reset(m_clock.nowMs());
     qCDebug(lcStats) << "reset requested from stats window";
     emitStatsUpdated();
     saveState();
@@ -376,10 +332,10 @@ void SessionEngine::onStatsResetRequested() {
 
 SessionFacts SessionEngine::facts() const {
     return {.preferences = &m_preferences,
-            .stats = &m_stats,
-            .inBreak = m_phase == Phase::Break,
-            .stateStartedAtEpochMs = m_stateStartedAtEpochMs,
-            .closeAllowed = m_closeAllowed,
+            .stats = &m_breaks.stats(),
+            .inBreak = phase() == Phase::Break,
+            .stateStartedAtEpochMs = stateStartedAtEpochMs(),
+            .closeAllowed = m_quit.closeAllowed(),
             .bypassAttempts = m_strict.bypassAttempts(),
             .premiumOnboardingCompleted = m_premiumOnboardingCompleted};
 }
@@ -398,43 +354,12 @@ void SessionEngine::autosave() {
 
 // ---- quitting --------------------------------------------------------------------------------
 
-void SessionEngine::requestQuit(const QString& source) {
-    if (m_quitting || m_quitConfirmationOpen) return;
-    if (isStrictBreak()) {
-        m_strict.recordBypassAttempt(source, QString::fromLatin1(kStrictQuitting));
-        return;
-    }
-    m_quitConfirmationOpen = true;
-    qCDebug(lcApp).noquote() << "quit requested from" << source;
-    if (!m_ports.view) {
-        m_quitConfirmationOpen = false;
-        quitApplication();
-        return;
-    }
-    m_ports.view->askQuitConfirmation([this, source](bool confirmed) {
-        m_quitConfirmationOpen = false;
-        if (!confirmed) {
-            emit quitDeclined(source);
-            return;
-        }
-        if (isStrictBreak()) {
-            m_strict.recordBypassAttempt(source + QStringLiteral("-post-confirmation"),
-                                QString::fromLatin1(kStrictQuitting));
-            return;
-        }
-        quitApplication();
-    });
-}
+void SessionEngine::requestQuit(const QString& source) { m_quit.request(source); }
+void SessionEngine::quitApplication() { m_quit.quit(); }
+bool SessionEngine::onCloseRequested() { return m_quit.onCloseRequested(); }
+bool SessionEngine::onPageAboutToUnload() { return m_quit.onPageAboutToUnload(); }
 
-void SessionEngine::quitApplication() {
-    if (m_quitting) return;
-    if (m_ports.view) {
-        m_ports.view->cancelHoldToQuit();
-        m_ports.view->setQuitEnabled(false);
-    }
-    m_quitting = true;
-    m_closeAllowed = true;
-
+void SessionEngine::stopForExit() {
     m_reminders->clearText();
     if (m_ports.routines) m_ports.routines->stopStepTimer();
     if (m_ports.voice) m_ports.voice->stop();
@@ -446,38 +371,6 @@ void SessionEngine::quitApplication() {
         m_ports.windows->stopBreakEnforcer();
         m_ports.windows->closeBreakOverlays();
     }
-    saveState();
-    if (m_ports.windows) m_ports.windows->prepareForExit();
-    sendExit();
-}
-
-void SessionEngine::sendExit() {
-    m_bridge.invoke(
-        QStringLiteral("exit_app"), Json::object(),
-        [this](host::BridgeReply reply) {
-            if (reply.ok) return;
-            // The document has been saved before the request; the process ends all the same,
-            // with nothing left running that could draw into half torn-down windows.
-            qCCritical(lcApp).noquote() << "exit_app failed, ending the process:" << reply.error;
-            if (m_ports.endProcess) m_ports.endProcess();
-        },
-        this);
-}
-
-bool SessionEngine::onCloseRequested() {
-    if (m_closeAllowed || m_quitting) return true;
-    requestQuit(QStringLiteral("window-close"));
-    return false;
-}
-
-bool SessionEngine::onPageAboutToUnload() {
-    bool allow = true;
-    if (isStrictBreak()) {
-        m_strict.recordBypassAttempt(QStringLiteral("beforeunload"), QString::fromLatin1(kStrictGeneral));
-        allow = false;
-    }
-    saveState();
-    return allow;
 }
 
 void SessionEngine::saveOnExternalTermination(std::function<void()> done) {
@@ -535,14 +428,14 @@ void SessionEngine::adoptPreferences(model::Preferences preferences) {
     } else {
         m_strict.clearWarning();
     }
-    if (m_phase == Phase::Break) {
+    if (phase() == Phase::Break) {
         if (m_ports.motivation) {
             m_motivation.followPreferences(*m_ports.motivation, m_preferences);
         } else if (!m_preferences.breakMotivationEnabled) {
             m_motivation.clear();
         }
     } else {
-        m_reminders->prune(m_remainingSeconds, model::reminderLeadSeconds(m_preferences));
+        m_reminders->prune(remainingSeconds(), model::reminderLeadSeconds(m_preferences));
     }
 }
 
@@ -568,11 +461,11 @@ void SessionEngine::onMainWindowFocusChanged(bool focused) {
     qCDebug(lcLifecycle).noquote() << "app focus changed: " + (focused ? QStringLiteral("focused")
                                                                        : QStringLiteral("blurred"));
     if (focused) {
-        if (m_isCompactMode && m_phase == Phase::Sitting && m_ports.windows) {
+        if (m_isCompactMode && phase() == Phase::Sitting && m_ports.windows) {
             m_ports.windows->keepCompactVisible();
         }
         syncClock(QStringLiteral("app-focus"));
-    } else if (m_phase == Phase::Break && m_ports.windows &&
+    } else if (phase() == Phase::Break && m_ports.windows &&
                m_ports.windows->isBreakEnforcerRunning()) {
         m_ports.windows->applyBreakWindowState();
     }
@@ -580,7 +473,7 @@ void SessionEngine::onMainWindowFocusChanged(bool focused) {
 
 void SessionEngine::onPageFocus() {
     qCDebug(lcLifecycle) << "window focus event";
-    if (m_isCompactMode && m_phase == Phase::Sitting && m_ports.windows) {
+    if (m_isCompactMode && phase() == Phase::Sitting && m_ports.windows) {
         m_ports.windows->keepCompactVisible();
     }
     syncClock(QStringLiteral("window-focus"));

@@ -7,9 +7,12 @@
 #include "model/state_document.h"
 #include "guidance/motivation_picker.h"
 #include "model/break_planner.h"
+#include "session/break_ledger.h"
 #include "session/countdown_ticker.h"
 #include "session/reminder_schedule.h"
 #include "session/document_owner.h"
+#include "session/phase_clock.h"
+#include "session/quit_flow.h"
 #include "session/session_persistence.h"
 #include "session/session_ports.h"
 #include "session/strict_mode_guard.h"
@@ -21,15 +24,12 @@
 
 namespace quorvel::session {
 
-enum class Phase { Sitting, Break };
-
 // The heart of the main window: decides when the user sits and when a break is due, counts both
-// phases down against the wall clock, starts and ends breaks, credits break statistics, guards
-// quitting, and hands the state document to its owner at fixed points (SessionPersistence).
-// Strict mode's refusals are the StrictModeGuard's.
+// phases down against the wall clock, starts and ends breaks, and hands the state document to its
+// owner at fixed points (SessionPersistence). The break statistics are the BreakLedger's, strict
+// mode's refusals the StrictModeGuard's, quitting the QuitFlow's.
 //
-// Countdowns are always recomputed from the wall-clock start of the phase (never from a count of
-// timer ticks) and never run backwards within a phase.
+// The countdowns are the PhaseClock's: recomputed from the wall clock, never from timer ticks.
 class SessionEngine : public QObject {
     Q_OBJECT
 public:
@@ -75,7 +75,7 @@ public:
     void refreshView();
 
     // Strict mode (see StrictModeGuard).
-    bool isStrictBreak() const { return m_preferences.strictMode && m_phase == Phase::Break; }
+    bool isStrictBreak() const { return m_preferences.strictMode && phase() == Phase::Break; }
     void recordBypassAttempt(const QString& source, const QString& message) {
         m_strict.recordBypassAttempt(source, message);
     }
@@ -117,21 +117,23 @@ public:
     model::StateDocument buildSnapshot() const;
 
     // State for the view and tests.
-    Phase phase() const { return m_phase; }
-    bool isBreak() const { return m_phase == Phase::Break; }
-    std::int64_t remainingSeconds() const { return m_remainingSeconds; }
-    std::int64_t enforcedBreakRemainingSeconds() const { return m_enforcedBreakRemainingSeconds; }
-    std::int64_t breakDurationSeconds() const { return m_breakDurationSeconds; }
+    Phase phase() const { return m_countdown.phase(); }
+    bool isBreak() const { return phase() == Phase::Break; }
+    std::int64_t remainingSeconds() const { return m_countdown.remainingSeconds(); }
+    std::int64_t enforcedBreakRemainingSeconds() const {
+        return m_countdown.enforcedRemainingSeconds();
+    }
+    std::int64_t breakDurationSeconds() const { return m_countdown.breakDurationSeconds(); }
     bool hasStartedDay() const { return m_hasStartedDay; }
     bool isCompactMode() const { return m_isCompactMode; }
     void setCompactMode(bool on) { m_isCompactMode = on; }
-    bool isQuitting() const { return m_quitting; }
-    std::int64_t stateStartedAtEpochMs() const { return m_stateStartedAtEpochMs; }
+    bool isQuitting() const { return m_quit.isQuitting(); }
+    std::int64_t stateStartedAtEpochMs() const { return m_countdown.startedAtEpochMs(); }
     const model::Preferences& preferences() const { return m_preferences; }
     // The same without the custom reminder sound itself (its name stays): what a redraw every
     // second copies, which would otherwise carry up to a few megabytes of sound along.
     const model::Preferences& shownPreferences() const { return m_shownPreferences; }
-    const model::StatsRecord& stats() const { return m_stats; }
+    const model::StatsRecord& stats() const { return m_breaks.stats(); }
     std::int64_t strictModeBlockedBypassAttempts() const { return m_strict.bypassAttempts(); }
     bool premiumOnboardingCompleted() const { return m_premiumOnboardingCompleted; }
     void setPremiumOnboardingCompleted(bool done) { m_premiumOnboardingCompleted = done; }
@@ -146,7 +148,7 @@ public:
     const QString& motivationAttribution() const { return m_motivation.attribution(); }
     QString upcomingBreakReminderMessage() const;
     const QString& stateFilePath() const { return m_document.filePath(); }
-    std::optional<model::BreakPlan> lastBreakPlan() const { return m_lastPlan; }
+    std::optional<model::BreakPlan> lastBreakPlan() const { return m_breaks.lastPlan(); }
     bool isReady() const { return m_ready; }
 
     // Credits a routine completion (from the routine player) and saves.
@@ -169,14 +171,13 @@ signals:
 private:
     // Takes new preferences and brings the running session in line with them.
     void adoptPreferences(model::Preferences preferences);
-    std::int64_t elapsedSeconds();
     std::int64_t sittingSeconds() const;
     std::int64_t enforcedMinimumSeconds() const;
     void startSittingTicker(std::int64_t seconds);
     void startBreakTicker(std::int64_t seconds);
-    void recordBreakCompletion();
     void emitStatsUpdated();
-    void sendExit();
+    // Quitting: stops what runs in the session before the last save.
+    void stopForExit();
     // The owner's document changed: adopt preferences or a zeroed counter set elsewhere.
     void followDocumentPreferences();
     void followDocumentSession();
@@ -184,7 +185,6 @@ private:
 
     const host::Clock& m_clock;
     host::Scheduler& m_scheduler;
-    host::BridgeClient m_bridge;
     host::EventBus* m_bus;
     bool m_relaxedEnforcement;
     DocumentOwner& m_document;
@@ -192,33 +192,19 @@ private:
     std::unique_ptr<ReminderSchedule> m_reminders;
 
     // Phase model.
-    Phase m_phase = Phase::Sitting;
-    std::int64_t m_remainingSeconds = 0;
+    PhaseClock m_countdown{m_clock};
     bool m_hasStartedDay = false;
     bool m_isCompactMode = false;
-    std::int64_t m_stateStartedAtEpochMs = 0;
-    std::int64_t m_lastElapsedSeconds = 0;
-    std::int64_t m_enforcedBreakRemainingSeconds = 0;
-    std::int64_t m_breakDurationSeconds = 0;
 
     // Document.
     model::Preferences m_preferences;
     model::Preferences m_shownPreferences;
     void setPreferences(model::Preferences preferences);
-    model::StatsRecord m_stats;
     bool m_premiumOnboardingCompleted = true;
     QString m_forceQuitNotice;
 
-    // Break bookkeeping.
-    std::optional<int> m_pendingBreakStartHour;
-    std::int64_t m_pendingBreakPlannedSeconds = 0;
-    bool m_breakCompletionRecorded = false;
-    std::optional<model::BreakPlan> m_lastPlan;
-
-    // Quit flags.
-    bool m_quitting = false;
-    bool m_closeAllowed = false;
-    bool m_quitConfirmationOpen = false;
+    // The break statistics and the break under way.
+    BreakLedger m_breaks{m_clock.nowMs()};
 
     // Transient texts.
     guidance::BreakMotivation m_motivation;
@@ -231,6 +217,7 @@ private:
 
     StrictModeGuard m_strict;
     SessionPersistence m_persistence;
+    QuitFlow m_quit;
 };
 
 }  // namespace quorvel::session
