@@ -128,8 +128,8 @@ void report(double instant) {
         if (w.printed && place == w.shown) continue;
         w.shown = place;
         w.printed = true;
-        std::printf("%.3f 0x%08x %d %d %d %d %d %s\n", instant, id, place.viewable ? 1 : 0,
-                    place.x, place.y, place.width, place.height, w.name.c_str());
+        std::printf("%.3f 0x%08x %d %d %d %d %d %s\n", instant, id, place.viewable ? 1 : 0, place.x,
+                    place.y, place.width, place.height, w.name.c_str());
     }
     std::fflush(stdout);
 }
@@ -137,59 +137,59 @@ void report(double instant) {
 void handle(xcb_generic_event_t* event, double instant) {
     const bool synthetic = (event->response_type & 0x80) != 0;
     switch (event->response_type & ~0x80) {
-    case XCB_CREATE_NOTIFY: {
-        const auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);
-        Window& w = follow(e->window);
-        w.parent = e->parent;
-        break;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        // A window manager's made-up ConfigureNotify tells the client its root position; the
-        // real ones of the client and its frame already say where it is.
-        if (synthetic) break;
-        const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        Window& w = follow(e->window);
-        w.x = e->x;
-        w.y = e->y;
-        w.width = e->width;
-        w.height = e->height;
-        w.border = e->border_width;
-        break;
-    }
-    case XCB_MAP_NOTIFY:
-        follow(reinterpret_cast<xcb_map_notify_event_t*>(event)->window).mapped = true;
-        break;
-    case XCB_UNMAP_NOTIFY:
-        follow(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window).mapped = false;
-        break;
-    case XCB_REPARENT_NOTIFY: {
-        const auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
-        Window& w = follow(e->window);
-        w.parent = e->parent;
-        w.x = e->x;
-        w.y = e->y;
-        break;
-    }
-    case XCB_DESTROY_NOTIFY: {
-        const auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-        auto found = windows.find(e->window);
-        if (found != windows.end()) {
-            found->second.mapped = false;
-            report(instant);
-            windows.erase(found);
+        case XCB_CREATE_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_create_notify_event_t*>(event);
+            Window& w = follow(e->window);
+            w.parent = e->parent;
+            break;
         }
-        return;
-    }
-    case XCB_PROPERTY_NOTIFY: {
-        const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (e->atom == netWmName || e->atom == XCB_ATOM_WM_NAME) {
+        case XCB_CONFIGURE_NOTIFY: {
+            // A window manager's made-up ConfigureNotify tells the client its root position; the
+            // real ones of the client and its frame already say where it is.
+            if (synthetic) break;
+            const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            Window& w = follow(e->window);
+            w.x = e->x;
+            w.y = e->y;
+            w.width = e->width;
+            w.height = e->height;
+            w.border = e->border_width;
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            follow(reinterpret_cast<xcb_map_notify_event_t*>(event)->window).mapped = true;
+            break;
+        case XCB_UNMAP_NOTIFY:
+            follow(reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window).mapped = false;
+            break;
+        case XCB_REPARENT_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+            Window& w = follow(e->window);
+            w.parent = e->parent;
+            w.x = e->x;
+            w.y = e->y;
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
             auto found = windows.find(e->window);
-            if (found != windows.end()) found->second.name = windowName(e->window);
+            if (found != windows.end()) {
+                found->second.mapped = false;
+                report(instant);
+                windows.erase(found);
+            }
+            return;
         }
-        break;
-    }
-    default:
-        return;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* e = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (e->atom == netWmName || e->atom == XCB_ATOM_WM_NAME) {
+                auto found = windows.find(e->window);
+                if (found != windows.end()) found->second.name = windowName(e->window);
+            }
+            break;
+        }
+        default:
+            return;
     }
 }
 

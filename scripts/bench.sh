@@ -27,9 +27,9 @@ trap 'rm -f "$BENCH_RESULTS"' EXIT
 if bench_wants micro; then
   for b in "$BUILD"/bin/bench_*; do echo "== $b"; "$b"; done
 fi
-if bench_wants rest || bench_wants breaks; then
-  echo "== idle cost (a minute at rest with voice guidance off and on, then 50 breaks)"
-  "$HERE/idle_cost.sh" "$BUILD"
+if bench_wants rest; then
+  echo "== at rest (a minute each with voice guidance off and on)"
+  BENCH_PARTS=rest "$HERE/idle_cost.sh" "$BUILD"
 fi
 if bench_wants launch; then
   echo "== launch to the first window"
@@ -40,6 +40,10 @@ if bench_wants latency; then
   "$HERE/break_latency.sh" "$BUILD" 1
   echo "== break latency, 3 monitors"
   "$HERE/break_latency.sh" "$BUILD" 3
+fi
+if bench_wants breaks; then
+  echo "== memory after 50 breaks"
+  BENCH_PARTS=breaks "$HERE/idle_cost.sh" "$BUILD"
 fi
 
 [ -s "$BENCH_RESULTS" ] || exit 0
