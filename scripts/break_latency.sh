@@ -10,7 +10,8 @@
 # through other places first); bench/x_watch stamps those events. Both instants are
 # CLOCK_REALTIME in epoch milliseconds. Each break is left alone for a second after it settled
 # (a later move would show), then ended with "Resume work" through the accessibility bus.
-# BREAKS (10) breaks in one process, its first break included; reports median and worst.
+# BREAKS (10) breaks in one process, its first break included; reports median and worst, and
+# for each break how long after the due instant the app saved the break phase.
 #
 #   scripts/break_latency.sh BUILD_DIR [MONITORS] [BREAKS]
 set -euo pipefail
@@ -72,7 +73,10 @@ for i in $(seq 1 "$BREAKS"); do
   e2e_wait_for 30 settled "$due" || fail "break $i did not reach its monitors: $(tail -n 5 "$XLOG")"
   sleep 1
   at=$(settled "$due") || fail "break $i left its place"
-  awk -v a="$at" -v d="$due" 'BEGIN { printf "%.1f\n", a - d }' | tee -a "$E2E_TMP/latency.ms"
+  awk -v a="$at" -v d="$due" 'BEGIN { printf "%.1f\n", a - d }' >>"$E2E_TMP/latency.ms"
+  # Beside it, when the app saved the break phase: the part of the latency before any window moved.
+  phase=$(e2e_state_field 'd["session"]["stateStartedAtEpochMs"]')
+  awk -v a="$at" -v d="$due" -v p="$phase" 'BEGIN { printf "%.1f (phase +%.0f)\n", a - d, p - d }'
   pressed=$(now_ms)
   e2e_ui press 'Resume work' 20 >/dev/null || fail "no Resume work in break $i"
 done | paste -sd' ' | sed 's/^/break latency, ms: /'
