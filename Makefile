@@ -29,10 +29,11 @@ run: build
 test: build
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
+# The micro-benchmarks, then the measurements under Xvfb, and a table of them (scripts/bench.sh).
+# BENCH_PARTS picks the parts (micro rest launch latency breaks; all when unset), BENCH_SKIP
+# leaves some out: `BENCH_PARTS=latency make bench` measures only the break latency.
 bench: build
-	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
-	@echo "== idle cost (a minute at rest, then 50 breaks; needs the test tools: scripts/install-deps.sh test)"
-	@./scripts/idle_cost.sh $(BUILD_DIR)
+	@./scripts/bench.sh $(BUILD_DIR)
 
 # Debian package build/quorvel_<version>_<arch>.deb (CPack; Depends from the binary's libraries).
 package: configure
