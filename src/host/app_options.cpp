@@ -38,7 +38,7 @@ std::optional<int> readMinutes(const QVariant& stored) {
 
 QString AppOptions::defaultPath() {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path.
+    // XDG_CONFIG_HOME counts only as an absolute path; a relative one is ignored.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
         configHome = QDir::homePath() + QStringLiteral("/.config");
     }

@@ -10,7 +10,7 @@
 
 namespace quorvel::ui {
 
-TabbedCard::TabbedCard(QWidget* parent, TabbedCardSpec spec) : m_spec(std::move(spec)) {
+TabbedCard::TabbedCard(QWidget* parent, TabbedCardSpec layout) : m_spec(std::move(layout)) {
     m_card = new QFrame(parent);
     m_card->setObjectName(m_spec.cardId);
     m_layout = new QVBoxLayout(m_card);

@@ -52,7 +52,7 @@ QVBoxLayout* makePanelColumn(QWidget* content, int spacing, bool mark);
 class TabbedCard {
 public:
     // Builds the card (a child of `parent`, which may be none) and its empty strip.
-    TabbedCard(QWidget* parent, TabbedCardSpec spec);
+    TabbedCard(QWidget* parent, TabbedCardSpec layout);
 
     QFrame* card() const { return m_card; }
 
