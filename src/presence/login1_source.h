@@ -18,8 +18,8 @@ class Login1Source final : public PresenceSource {
     Q_OBJECT
 public:
     // None when the login manager is not on `systemBus`. The session is `sessionId` (normally
-    // $XDG_SESSION_ID); when that is empty, the session of this process, else the user's
-    // graphical session. Without a session only sleep is reported.
+    // $XDG_SESSION_ID); when that is empty, the login session this process runs in, else the
+    // user's graphical session. Without a session only sleep is reported.
     static std::unique_ptr<Login1Source> open(QDBusConnection systemBus, const QString& sessionId,
                                               QObject* parent = nullptr);
 
