@@ -1,5 +1,6 @@
 #include "main_window/auxiliary_windows.h"
 
+#include "main_window/window_geometry.h"
 #include "main_window/window_requests.h"
 
 #include "host/logging.h"
@@ -19,11 +20,6 @@ const QString kStats = QStringLiteral("stats");
 const QString kLegal = QStringLiteral("legal");
 
 constexpr QSize kAssumedMonitorSize{1920, 1080};
-
-// To the nearest whole pixel, halves upward.
-int roundToPixel(double value) {
-    return static_cast<int>(std::floor(value + 0.5));
-}
 
 // min(high, max(low, extent × factor)), rounded to a whole pixel.
 int scaledExtent(int extent, double factor, int low, int high) {

@@ -1,5 +1,6 @@
 #include "main_window/compact_window.h"
 
+#include "main_window/window_geometry.h"
 #include "main_window/window_requests.h"
 
 #include <QEasingCurve>
@@ -10,15 +11,6 @@
 namespace quorvel::main_window {
 
 using host::Monitor;
-
-namespace {
-
-// To the nearest whole pixel, halves upward.
-int roundToPixel(double value) {
-    return static_cast<int>(std::floor(value + 0.5));
-}
-
-}  // namespace
 
 CompactWindow::CompactWindow(host::WindowSystem& windows, host::Scheduler& scheduler,
                              const host::Clock& clock, Hooks hooks)

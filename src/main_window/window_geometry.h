@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <cmath>
 #include <optional>
 
 namespace quorvel::main_window {
@@ -16,6 +17,9 @@ struct WindowGeometry {
     std::optional<QSize> size;
     bool wasMaximized = false;
 };
+
+// To the nearest whole pixel, halves upward.
+inline int roundToPixel(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
 // Reads the main window's place, content size and maximised state.
 WindowGeometry readMainGeometry(host::WindowSystem& windows);
