@@ -33,7 +33,7 @@ e2e_ui wait-label 'Strict mode is active. Quitting is locked until the current b
 e2e_wait_for 10 e2e_state_is 'd["session"]["strictModeBlockedBypassAttempts"]' 1 \
   || fail "the close attempt was not counted: $(e2e_state_field 'd["session"]["strictModeBlockedBypassAttempts"]')"
 kill -0 "$APP_PID" 2>/dev/null || fail "the app ended on a strict close"
-kill -TERM "$APP_PID"; wait "$APP_PID" || true
+kill -TERM "$APP_PID"; e2e_expect_exit
 
 # Outside strict mode: the quit question; "No" keeps the break, "Yes, quit" ends with 0.
 start_break false plain.log

@@ -16,7 +16,11 @@ STATE_DIR="$XDG_DATA_HOME/com.brenwick.quorvel/quorvel"
 e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # A process that ignores the request is killed after 10 s, so that a test never hangs here.
+  for pid in "${E2E_PIDS[@]}"; do
+    e2e_reaped_within 10 "$pid" || { kill -KILL "$pid" 2>/dev/null || true; }
+    wait "$pid" 2>/dev/null || true
+  done
   if [ -n "${E2E_KEEP:-}" ]; then echo "kept $E2E_TMP"; else rm -rf "$E2E_TMP"; fi
 }
 trap e2e_cleanup EXIT
@@ -161,10 +165,29 @@ e2e_start_sound_server() {
   pactl set-default-sink "$sink"
 }
 
-# e2e_expect_exit: waits up to 10 s for the app to end and fails unless its exit code is 0.
+# e2e_reaped_within SECONDS PID: true once PID has ended, false when it still runs after SECONDS
+# of wall-clock time (however busy the machine).
+e2e_reaped_within() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$2" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# e2e_expect_exit: waits up to 30 s for the app to end and fails unless its exit code is 0. An
+# app that does not end leaves every thread's stack in the failure message (when gdb is there),
+# then is killed.
 e2e_expect_exit() {
-  local i rc=0
-  for i in $(seq 1 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+  local rc=0
+  if ! e2e_reaped_within 30 "$APP_PID"; then
+    if command -v gdb >/dev/null; then
+      gdb -batch -p "$APP_PID" -ex "thread apply all bt" >"$E2E_TMP/app-stacks.txt" 2>&1 || true
+      grep -E '^(Thread|#)' "$E2E_TMP/app-stacks.txt" | head -n 120 >&2 || true
+    fi
+    kill -KILL "$APP_PID" 2>/dev/null || true
+    fail "the app did not end within 30 s"
+  fi
   wait "$APP_PID" || rc=$?
   [ "$rc" = 0 ] || fail "exit code $rc"
 }

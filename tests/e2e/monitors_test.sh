@@ -94,8 +94,7 @@ JSON
   e2e_wait_for 10 main_geometry_near "$expanded" "$scale_a" \
     || fail "window at $(main_geometry) after the break, was $expanded"
 
-  kill -TERM "$APP_PID"
-  wait "$APP_PID" || true
+  kill -TERM "$APP_PID"; e2e_expect_exit
   xrandr --delmonitor B
   xrandr --setmonitor B 1920/508x1080/286+1920+0 none
 }

@@ -80,5 +80,5 @@ e2e_wait_for 15 program_gone || fail "the program never ended"
 no_leftover() { [ -z "$(find "$TMPDIR" -name 'quorvel-offline-voice-*')" ]; }
 e2e_wait_for 10 no_leftover \
   || fail "temporary audio left behind: $(find "$TMPDIR" -name 'quorvel-offline-voice-*')"
-kill -TERM "$APP_PID"; wait "$APP_PID" || true
+kill -TERM "$APP_PID"; e2e_expect_exit
 echo "offline voice: ok (countdown moved on from $first, peak $peak)"

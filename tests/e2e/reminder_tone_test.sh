@@ -30,7 +30,7 @@ e2e_ui press 'Start day (*' || fail "no Start day button"
 e2e_ui wait-label 'Break in 1 minute' 80 >/dev/null || fail "no reminder"
 e2e_wait_for 20 e2e_audio played-out "$RAW" || fail "the reminder was not heard"
 kill "$REC_PID"; wait "$REC_PID" 2>/dev/null || true
-kill -TERM "$APP_PID"; wait "$APP_PID" || true
+kill -TERM "$APP_PID"; e2e_expect_exit
 
 # What the server played: loud enough (a peak near 0.26 at volume 100, never clipping) and
 # pitched at the ping's frequency.

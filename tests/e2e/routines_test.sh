@@ -54,9 +54,7 @@ e2e_wait_for 10 e2e_state_is 'd["stats"]["routineCompletions"]["eyes"]' 1 \
 
 e2e_ui press 'Resume work' || fail "no Resume work button"
 e2e_wait_for 10 e2e_state_is 'd["session"]["lastKnownState"]' sitting || fail "not sitting again"
-kill -TERM "$APP_PID"
-rc=0; wait "$APP_PID" || rc=$?
-[ "$rc" = 0 ] || fail "exit code $rc"
+kill -TERM "$APP_PID"; e2e_expect_exit
 [ "$(e2e_state_field 'd["stats"]["routineCompletions"]')" = \
   "{'eyes': 1, 'hydration': 0, 'mobility': 0, 'manual': 0}" ] \
   || fail "routine completions: $(e2e_state_field 'd["stats"]["routineCompletions"]')"

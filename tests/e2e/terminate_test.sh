@@ -15,9 +15,7 @@ e2e_ui press 'Start day (*' || fail "no Start day button"
 e2e_wait_for 20 e2e_state_is 'd["session"]["lastKnownState"]' break \
   || fail "no break began"
 
-kill -TERM "$APP_PID"
-rc=0; wait "$APP_PID" || rc=$?
-[ "$rc" = 0 ] || fail "exit code $rc after SIGTERM"
+kill -TERM "$APP_PID"; e2e_expect_exit
 [ "$(e2e_state_field 'd["session"]["wasForceQuitDuringBreak"]')" = True ] || fail "break not recorded as force-quit"
 
 # The next start shows the notice once.

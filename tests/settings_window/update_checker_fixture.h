@@ -121,6 +121,15 @@ protected:
         return out;
     }
 
+    // Each request with the connection that carried it, for failure messages.
+    std::string wireTrace() const {
+        std::string out;
+        for (const auto& request : server.requests())
+            out += "#" + std::to_string(request.connection) + " " +
+                   (request.method + ' ' + request.target).toStdString() + "\n";
+        return out + "closed connections: " + std::to_string(server.closedConnections());
+    }
+
     static QString moment(qint64 ms) { return QStringLiteral("<%1>").arg(ms); }
 
     LoopbackHttpServer server;

@@ -97,7 +97,8 @@ TEST_F(UpdateCheckerTest, FollowsRedirectsWithHeadToTheInstallerAndOffersIt) {
 
     EXPECT_EQ(methodsAndTargets(),
               (std::vector<QByteArray>{"HEAD " + kLatest, "HEAD /hop",
-                                       "HEAD /downloads/Quorvel_1.2.0_x64-setup.exe"}));
+                                       "HEAD /downloads/Quorvel_1.2.0_x64-setup.exe"}))
+        << wireTrace();
     for (const auto& request : server.requests()) {
         EXPECT_EQ(request.header("Cache-Control"), "no-cache") << request.target.toStdString();
     }

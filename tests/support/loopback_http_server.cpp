@@ -98,6 +98,7 @@ void LoopbackHttpServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(nullptr);
         m_buffers[socket];
+        socket->setProperty("connection", ++m_acceptedConnections);
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.erase(socket);
@@ -114,6 +115,7 @@ void LoopbackHttpServer::read(QTcpSocket* socket) {
     it->second += socket->readAll();
     RecordedRequest request;
     while (takeRequest(it->second, request)) {
+        request.connection = socket->property("connection").toInt();
         m_requests.push_back(request);
         const CannedResponse& response = responseFor(request);
         if (!response.hold) answer(socket, request, response);

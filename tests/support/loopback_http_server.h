@@ -60,6 +60,7 @@ struct RecordedRequest {
     QByteArray target;  // the request line's target: path and query
     std::vector<std::pair<QByteArray, QByteArray>> headers;  // in order, names as sent
     QByteArray body;
+    int connection = 0;  // which connection carried it: 1 for the first one accepted
 
     // The first header of that name, compared case-insensitively; empty when absent.
     QByteArray header(const QByteArray& name) const;
@@ -111,6 +112,7 @@ private:
     std::map<std::pair<QByteArray, QByteArray>, CannedResponse> m_responses;  // (method, path)
     std::vector<RecordedRequest> m_requests;
     int m_closedConnections = 0;
+    int m_acceptedConnections = 0;
 };
 
 }  // namespace quorvel::testing
