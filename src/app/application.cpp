@@ -18,6 +18,7 @@
 #include "stats_window/stats_page.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QEventLoop>
 #include <QIcon>
@@ -37,6 +38,7 @@ Application::Application()
       m_bus(std::make_unique<host::EventBus>(m_windows.get())),
       m_tones(m_scheduler) {
     host::registerHostCommands(*m_bridge, host::ExitControl::forRunningApplication());
+    m_options.load();
     m_offlineVoice = std::make_unique<host::OfflineVoiceEngine>(m_scheduler);
     m_offlineVoice->registerCommands(*m_bridge);
     m_document = std::make_unique<session::DocumentOwner>(host::BridgeClient(m_bridge.get(), kMain),
@@ -52,7 +54,9 @@ Application::~Application() {
     // (which hold the scheduler's timers and listen on the bus), then the bus; the scheduler,
     // bridge and clock go last with the members.
     if (m_mainWindow) m_mainWindow->removeEventFilter(this);
+    m_away.reset();
     m_engine.reset();
+    m_presence.reset();
     m_routinePort.reset();
     m_routines.reset();
     m_routineFeedback.reset();
@@ -92,6 +96,8 @@ void Application::registerPages() {
              .vendorBaseUrl = QStringLiteral(QUORVEL_VENDOR_BASE_URL_STRING),
              .runningVersion = QStringLiteral(QUORVEL_VERSION_STRING),
              .speech = m_speech.get(),
+             .options = &m_options,
+             .awayStatus = m_presence ? m_presence->statusText() : QString(),
              .makeClipPlayer =
                  [this]() -> std::unique_ptr<guidance::ClipPlayer> {
                      return std::make_unique<guidance::QtClipPlayer>(m_scheduler);
@@ -220,6 +226,8 @@ bool Application::start() {
     ports.windows = m_windowManager.get();
     ports.tones = &m_tones;
     ports.motivation = &m_motivation;
+    startPresence();
+    ports.away = m_away.get();
     ports.endProcess = []() { host::endProcess(host::ExitControl::forRunningApplication()); };
     m_engine->setPorts(ports);
     m_engine->attachToBus(kMain);
@@ -257,6 +265,15 @@ bool Application::start() {
     startTray();
     m_engine->start();
     return true;
+}
+
+void Application::startPresence() {
+    m_presence = std::make_unique<presence::PresenceMonitor>(
+        m_instants, qint64{m_options.awayThresholdMinutes()} * 60'000);
+    m_presence->start(presence::DesktopEnvironment::fromProcess(), QDBusConnection::sessionBus(),
+                      QDBusConnection::systemBus());
+    m_away = std::make_unique<AwayCoordinator>(*m_presence, m_instants, m_options, *m_engine,
+                                               m_scheduler);
 }
 
 void Application::startTray() {

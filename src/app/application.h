@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/away_coordinator.h"
 #include "app/engine_adapters.h"
 #include "app/termination_signals.h"
 #include "app/tray_icon.h"
 #include "guidance/clip_player.h"
 #include "guidance/system_speech.h"
 #include "guidance/voice_guide.h"
+#include "host/app_options.h"
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
@@ -17,6 +19,7 @@
 #include "main_window/main_window.h"
 #include "main_window/onboarding_wizard.h"
 #include "main_window/window_manager.h"
+#include "presence/presence_monitor.h"
 #include "session/document_owner.h"
 #include "session/session_engine.h"
 #include "ui_common/focus_ring.h"
@@ -55,6 +58,8 @@ private:
     void endFromOutside(const char* why);
     void startVoiceGuidance();
     void startTray();
+    // Idle, lock and sleep, as this desktop reports them (see AwayCoordinator).
+    void startPresence();
     // Asks the quit question in the full window (the compact timer is too small for it).
     void quitFromOutsideTheWindow(const QString& source);
     main_window::BreakVoice::Session breakVoiceSession();
@@ -76,6 +81,11 @@ private:
     guidance::MotivationPicker m_motivation;
     std::unique_ptr<main_window::WindowManager> m_windowManager;
     std::unique_ptr<session::SessionEngine> m_engine;
+    // The options file beside the state document.
+    host::AppOptions m_options;
+    presence::SystemInstantSource m_instants;
+    std::unique_ptr<presence::PresenceMonitor> m_presence;
+    std::unique_ptr<AwayCoordinator> m_away;
     std::unique_ptr<guidance::QtSpeechService> m_speech;
     std::unique_ptr<guidance::QtClipPlayer> m_voiceClips;
     std::unique_ptr<guidance::VoiceGuide> m_voiceGuide;

@@ -2,13 +2,10 @@
 
 #include "presence/login1_source.h"
 #include "presence/mutter_idle_source.h"
+#include "presence/presence_logging.h"
 #include "presence/screensaver_source.h"
 #include "presence/wayland_idle_source.h"
 #include "presence/x11_idle_source.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcPresence, "quorvel.presence")
 
 namespace quorvel::presence {
 

@@ -42,14 +42,10 @@ enum class ActionKind {
 struct Action {
     ActionKind kind = ActionKind::None;
     qint64 atWallMs = 0;       // for StartFreshInterval
-    bool welcomeBack = false;  // show kWelcomeBackText in the reminder line for kWelcomeBackMs
+    bool welcomeBack = false;  // greet the user in the reminder line
 
     friend bool operator==(const Action&, const Action&) = default;
 };
-
-inline const QString kWelcomeBackText =
-    QStringLiteral("Welcome back. Your time away counted as a break.");
-inline constexpr qint64 kWelcomeBackMs = 10'000;
 
 // `absence` is the current absence (none while the user is present), or, for Returned, the
 // absence that just ended. Lengths are measured on the boot clock of the instants.

@@ -69,6 +69,13 @@ void ReminderSchedule::prune(std::int64_t remainingSeconds,
     });
 }
 
+void ReminderSchedule::showNote(const QString& text, qint64 ms) {
+    stopHideTimer();
+    m_message = text;
+    m_hideTimer = m_scheduler.singleShot(ms, [this] { onHideTimer(); });
+    if (m_redraw) m_redraw();
+}
+
 void ReminderSchedule::clearText() {
     stopHideTimer();
     m_message.clear();

@@ -41,6 +41,9 @@ public:
     /// time, so they can fire again when the countdown passes them anew.
     void prune(std::int64_t remainingSeconds, const std::vector<std::int64_t>& leadSeconds);
 
+    /// Shows `text` in the reminder line for `ms` (another reminder or a reset replaces it).
+    void showNote(const QString& text, qint64 ms);
+
     /// Hides the text and stops the hide timer; the fired lead times are kept.
     void clearText();
 

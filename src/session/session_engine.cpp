@@ -1,6 +1,7 @@
 #include "session/session_engine.h"
 
 #include "host/logging.h"
+#include "guidance/guidance_logging.h"
 #include "session/session_logging.h"
 
 #include <algorithm>
@@ -51,6 +52,10 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
     m_reminders = std::make_unique<ReminderSchedule>(
         m_scheduler, [this]() -> const model::Preferences& { return m_preferences; },
         [this]() {
+            if (m_ports.away && m_ports.away->reminderMuted()) {
+                qCInfo(lcReminder) << "reminder tone muted: the user is away";
+                return;
+            }
             if (m_ports.tones) m_ports.tones->playReminder(m_preferences);
         },
         [this]() { refreshView(); });
@@ -215,6 +220,7 @@ void SessionEngine::startSittingInterval() {
     if (m_ports.view) m_ports.view->declineQuitConfirmation();
     if (m_ports.voice) m_ports.voice->stop();
     m_ticker.stop();
+    m_breakHeld = false;
     if (phase() == Phase::Break && enforcedBreakRemainingSeconds() == 0 &&
         m_breaks.completeBreak(m_clock.nowMs(), stateStartedAtEpochMs())) {
         emitStatsUpdated();
@@ -243,6 +249,7 @@ void SessionEngine::enterBreak() {
     if (phase() == Phase::Break) return;
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
     m_ticker.stop();
+    m_breakHeld = false;
 
     const model::BreakPlan plan = m_breaks.plan(m_preferences, enforcedMinimumSeconds());
     const std::int64_t d = plan.breakDurationSeconds;
@@ -280,6 +287,43 @@ void SessionEngine::enterBreak() {
     startBreakTicker(std::max(d, m));
 }
 
+// The interval ran out: the break begins, unless the user is away (AwayPort).
+void SessionEngine::endSittingInterval() {
+    using Choice = AwayPort::AtIntervalEnd;
+    const Choice choice =
+        m_ports.away ? m_ports.away->atIntervalEnd(std::llround(m_preferences.breakLengthMinutes * 60'000))
+                     : Choice::StartBreak;
+    switch (choice) {
+        case Choice::StartBreak:
+            enterBreak();
+            return;
+        case Choice::HoldBreak:
+            qCInfo(lcTimer) << "sitting interval elapsed while the user is away; the break waits";
+            m_breakHeld = true;
+            m_ticker.stop();
+            refreshView();
+            return;
+        case Choice::FreshInterval:
+            restartAfterAway(true);
+            return;
+    }
+}
+
+void SessionEngine::releaseHeldBreak() {
+    if (!m_breakHeld) return;
+    m_breakHeld = false;
+    qCInfo(lcTimer) << "the user is back; the held break begins";
+    enterBreak();
+}
+
+void SessionEngine::restartAfterAway(bool welcomeBack) {
+    if (!m_hasStartedDay || phase() != Phase::Sitting || m_quit.isQuitting()) return;
+    m_breakHeld = false;
+    qCInfo(lcTimer) << "time away counted as a break; a fresh sitting interval begins";
+    startSittingInterval();
+    if (welcomeBack) m_reminders->showNote(QString::fromLatin1(kWelcomeBackText), kWelcomeBackMs);
+}
+
 void SessionEngine::resumeWork() {
     if (phase() != Phase::Break || enforcedBreakRemainingSeconds() != 0) return;
     startSittingInterval();
@@ -294,10 +338,10 @@ void SessionEngine::syncClock(const QString& reason) {
             m_reminders->check(previous, remainingSeconds());
             refreshView();
         }
-        if (remainingSeconds() == 0) {
+        if (remainingSeconds() == 0 && !m_breakHeld) {
             qCDebug(lcTimer).noquote()
                 << reason + QStringLiteral(": sitting interval elapsed, entering break");
-            enterBreak();
+            endSittingInterval();
         }
         return;
     }

@@ -40,6 +40,7 @@ public:
         VoiceGuidancePort* voice = nullptr;
         OnboardingPort* onboarding = nullptr;
         TonePort* tones = nullptr;
+        AwayPort* away = nullptr;
         guidance::MotivationPicker* motivation = nullptr;
         // Ends the process when the exit command cannot be delivered.
         std::function<void()> endProcess;
@@ -66,6 +67,12 @@ public:
     void enterBreak();
     void resumeWork();
     void syncClock(const QString& reason);
+    // Time away (see AwayPort). A break held while nobody was there begins now; the user came
+    // back from an absence that counted as a break: a fresh sitting interval begins now, with a
+    // welcome-back note in the reminder line when `welcomeBack`.
+    bool isBreakHeld() const { return m_breakHeld; }
+    void releaseHeldBreak();
+    void restartAfterAway(bool welcomeBack);
     bool isManualBreakAvailable() const;
     void requestQuit(const QString& source);
     void quitApplication();
@@ -156,6 +163,10 @@ public:
 
     static constexpr const char* kForceQuitNotice =
         "Last session ended during a break. This app only works if you let it finish its job.";
+    // The reminder line after a time away that counted as a break, for kWelcomeBackMs.
+    static constexpr const char* kWelcomeBackText =
+        "Welcome back. Your time away counted as a break.";
+    static constexpr qint64 kWelcomeBackMs = 10'000;
     static constexpr const char* kSaveFailedPrefix = SessionPersistence::kSaveFailedPrefix;
     static constexpr const char* kStrictGeneral = StrictModeGuard::kGeneral;
     static constexpr const char* kStrictQuitting = StrictModeGuard::kQuitting;
@@ -174,6 +185,7 @@ private:
     std::int64_t sittingSeconds() const;
     std::int64_t enforcedMinimumSeconds() const;
     void startSittingTicker(std::int64_t seconds);
+    void endSittingInterval();
     void startBreakTicker(std::int64_t seconds);
     void emitStatsUpdated();
     // Quitting: stops what runs in the session before the last save.
@@ -214,6 +226,8 @@ private:
     host::TimerId m_heartbeatTimer = 0;
     bool m_ready = false;
     bool m_startDayPending = false;
+    // The interval ran out while the user was away; no break on screen until the return.
+    bool m_breakHeld = false;
 
     StrictModeGuard m_strict;
     SessionPersistence m_persistence;

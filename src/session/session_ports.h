@@ -4,6 +4,7 @@
 #include "model/preferences.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -80,6 +81,23 @@ public:
     virtual bool isOpen() const = 0;
     virtual void open(bool replay) = 0;
     virtual void refreshStatus() = 0;
+};
+
+// Whether the user is at the computer: idle input, a locked screen or a sleeping machine, as
+// the desktop reports them. Without it the engine behaves as if the user never left.
+class AwayPort {
+public:
+    enum class AtIntervalEnd {
+        StartBreak,     // the break begins as usual
+        HoldBreak,      // nobody would see it (locked, asleep, or away a break's length
+                        // already): the screen stays dark until the user is back
+        FreshInterval,  // the time away was the break: a new sitting interval begins now
+    };
+    virtual ~AwayPort() = default;
+    // The sitting interval has just run out.
+    virtual AtIntervalEnd atIntervalEnd(std::int64_t breakLengthMs) = 0;
+    // A reminder is due: true when the user is away and it should make no sound.
+    virtual bool reminderMuted() = 0;
 };
 
 // Reminder tones.

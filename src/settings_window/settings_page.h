@@ -7,6 +7,7 @@
 #include "host/links.h"
 #include "host/window_system.h"
 #include "guidance/voice_guide.h"
+#include "host/app_options.h"
 #include "settings_window/layout_tab.h"
 #include "settings_window/reminder_schedule_editor.h"
 #include "settings_window/settings_controller.h"
@@ -44,6 +45,10 @@ struct SettingsServices {
     // The system's speech voices (shared) and a clip player of this window's own; without them
     // voice guidance reads as unavailable here.
     guidance::SpeechService* speech = nullptr;
+    // The options file (time away); without it the "Time away" section is hidden.
+    host::AppOptions* options = nullptr;
+    // What this desktop offers to tell when the user is away, in a sentence.
+    QString awayStatus;
     std::function<std::unique_ptr<guidance::ClipPlayer>()> makeClipPlayer;
 };
 

@@ -27,6 +27,9 @@ struct PageTest : SettingsTest {
     FakeClipPlayer* clips = nullptr;  // the page's own, once open
     RecordingOpener opener;
     QString vendorBase;
+    // The options file and what the desktop tells about time away (none: the section is hidden).
+    host::AppOptions* options = nullptr;
+    QString awayStatus;
     // What the host answers about the offline voice pack (none: the command is not known).
     std::optional<model::Json> packStatus;
 
@@ -57,6 +60,8 @@ struct PageTest : SettingsTest {
                              .vendorBaseUrl = vendorBase,
                              .runningVersion = QStringLiteral("0.5.1"),
                              .speech = &speech,
+                             .options = options,
+                             .awayStatus = awayStatus,
                              .makeClipPlayer =
                                  [this]() -> std::unique_ptr<guidance::ClipPlayer> {
                                      auto player = std::make_unique<FakeClipPlayer>();
