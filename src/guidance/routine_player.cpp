@@ -1,18 +1,14 @@
 #include "guidance/routine_player.h"
 
+#include "guidance/routine_card_texts.h"
 #include "guidance/tone_synth.h"
 
 #include "host/logging.h"
 #include "guidance/guidance_logging.h"
 #include "model/break_planner.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QLocale>
 #include <QUrl>
 #include <algorithm>
-#include <cmath>
 
 namespace quorvel::guidance {
 
@@ -20,16 +16,6 @@ namespace {
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-std::int64_t wholeSeconds(double seconds) {
-    if (!std::isfinite(seconds)) return 0;
-    return static_cast<std::int64_t>(std::trunc(seconds));
-}
-
-bool hasTimer(const RoutineStep& step) {
-    return step.durationSeconds && std::isfinite(*step.durationSeconds) &&
-           *step.durationSeconds > 0;
 }
 
 const RoutineStep* findStep(const Routine& routine, const std::string& id) {
@@ -41,39 +27,19 @@ const RoutineStep* findStep(const Routine& routine, const std::string& id) {
 
 }  // namespace
 
-// ---- images ----------------------------------------------------------------------------------
-
-ImageProbe imageProbeUnder(const QString& root) {
-    return [root](const QString& path) -> host::Result<bool> {
-        const QString file = root + path;
-        QImageReader reader(file);
-        if (reader.canRead()) return host::Result<bool>::of(true);
-        if (reader.error() == QImageReader::DeviceError && QFileInfo::exists(file)) {
-            return host::Result<bool>::failure(reader.errorString());
-        }
-        return host::Result<bool>::of(false);
-    };
-}
-
-struct RoutinePlayer::Probe {
-    QStringList candidates;
-    QStringList found;
-    int next = 0;
-};
-
 // ---- construction ----------------------------------------------------------------------------
 
-RoutinePlayer::RoutinePlayer(Services services) : m_services(std::move(services)) {
-    if (!m_services.probeImage) m_services.probeImage = imageProbeUnder(m_services.imageRoot);
-}
-
-RoutinePlayer::~RoutinePlayer() {
-    if (m_services.scheduler) {
-        for (host::TimerId id : {m_tickTimer, m_stepPulseTimer, m_completionPulseTimer}) {
-            if (id) m_services.scheduler->cancel(id);
-        }
-    }
-}
+RoutinePlayer::RoutinePlayer(Services services)
+    : m_services(std::move(services)),
+      m_countdown(
+          m_services.scheduler, kStepTickMs, [this]() { requestRender(); },
+          [this](const StepTimer& timer) { finishStepTimer(timer); }),
+      m_stepPulse(m_services.scheduler, kStepPulseMs, [this]() { requestRender(); }),
+      m_completionPulse(m_services.scheduler, kCompletionPulseMs, [this]() { requestRender(); }),
+      m_gallery(
+          m_services.scheduler,
+          m_services.probeImage ? m_services.probeImage : imageProbeUnder(m_services.imageRoot),
+          [this](const std::string& key, int count) { showLoadedGallery(key, count); }) {}
 
 // ---- state helpers ---------------------------------------------------------------------------
 
@@ -118,18 +84,6 @@ bool RoutinePlayer::checklistAllows(const Routine& routine) const {
            tickedCount(routine) >= static_cast<int>(routine.steps.size());
 }
 
-QStringList RoutinePlayer::routineImages(const std::string& key) const {
-    if (const auto it = m_gallery.find(key); it != m_gallery.end() && !it->second.isEmpty()) {
-        return it->second;
-    }
-    QStringList images;
-    if (!isRoutineKey(key)) return images;
-    for (const auto& path : routineStaticImages(getRoutine(key))) {
-        images << qs(path);
-    }
-    return images;
-}
-
 bool RoutinePlayer::strictRoutineGateRequired(bool inBreakNow, bool strictMode) const {
     return strictMode && inBreakNow && !m_services.relaxedEnforcement;
 }
@@ -137,15 +91,6 @@ bool RoutinePlayer::strictRoutineGateRequired(bool inBreakNow, bool strictMode) 
 void RoutinePlayer::playCue(const std::optional<std::string>& sound, int volume) {
     if (!sound || sound->empty() || !m_services.feedback || !m_services.session) return;
     m_services.feedback->playCue(m_services.session->preferences(), *sound, volume);
-}
-
-QString RoutinePlayer::timeLabel(std::optional<std::int64_t> epochMs) const {
-    if (!epochMs) return {};
-    const QTime time = QDateTime::fromMSecsSinceEpoch(*epochMs).time();
-    // The locale's long time format names the zone; the label is a time of day only.
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return QLocale().toString(time, format.trimmed());
 }
 
 QString RoutinePlayer::displayedStatus() const {
@@ -158,33 +103,12 @@ QString RoutinePlayer::displayedStatus() const {
 QString RoutinePlayer::progressText() const {
     const Routine* routine = activeRoutine();
     if (!routine) return {};
-    if (isCompleted(routine->key)) {
-        const QString at = timeLabel(completionTimeMs(routine->key));
-        return at.isEmpty() ? QStringLiteral("Completed for this break.")
-                            : QStringLiteral("Completed at %1.").arg(at);
-    }
-    if (routine->steps.empty()) return QStringLiteral("Ready to mark routine complete.");
-    QString text = QStringLiteral("%1/%2 steps checked.")
-                       .arg(tickedCount(*routine))
-                       .arg(routine->steps.size());
-    if (routine->enforceChecklistCompletion) {
-        text += QStringLiteral(" Check all steps before completion.");
-    }
-    return text;
+    return routineProgressText(*routine, tickedCount(*routine), completionTimeMs(routine->key),
+                               isCompleted(routine->key));
 }
 
 QString RoutinePlayer::gateText() const {
-    if (m_routineAttested) {
-        const QString at = timeLabel(m_confirmedAtMs);
-        return at.isEmpty() ? QStringLiteral("Routine completion confirmed.")
-                            : QStringLiteral("Routine completion confirmed at %1.").arg(at);
-    }
-    if (!activeRoutine()) {
-        return QStringLiteral(
-            "Strict mode: select a routine, complete its checklist, then mark it complete.");
-    }
-    return QStringLiteral(
-        "Strict mode: finish this routine and mark it complete before resuming work.");
+    return routineGateText(m_routineAttested, m_confirmedAtMs, activeRoutine() != nullptr);
 }
 
 // ---- user operations -------------------------------------------------------------------------
@@ -214,14 +138,12 @@ void RoutinePlayer::setStepChecked(const std::string& stepId, bool checked) {
     } else {
         ticked.erase(stepId);
     }
-    if (m_timer && m_timer->routineKey == routine->key && m_timer->stepId == stepId) {
-        stopStepTimer();
-    }
+    if (m_countdown.runs(routine->key, stepId)) stopStepTimer();
     if (checked) {
         if (!wasTicked) startStepPulse(routine->key, stepId);
         playCue(routine->progressCueSound, kProgressCueVolumePercent);
     } else {
-        clearStepPulse();
+        m_stepPulse.clear();
     }
     requestRender();
 }
@@ -230,48 +152,25 @@ void RoutinePlayer::toggleStepTimer(const std::string& stepId) {
     if (!inBreak()) return;
     const Routine* routine = activeRoutine();
     if (!routine || isCompleted(routine->key)) return;
-    if (m_timer && m_timer->routineKey == routine->key && m_timer->stepId == stepId) {
+    if (m_countdown.runs(routine->key, stepId)) {
         stopStepTimer();
         requestRender();
         return;
     }
     const RoutineStep* step = findStep(*routine, stepId);
     if (!step) return;
-    const std::int64_t seconds =
-        std::max<std::int64_t>(1, wholeSeconds(step->durationSeconds.value_or(0)));
-    stopStepTimer();
-    m_timer = StepTimer{routine->key, stepId, seconds, seconds};
+    const std::int64_t seconds = std::max<std::int64_t>(1, stepSeconds(*step));
+    m_countdown.start(routine->key, stepId, seconds);
     m_status = QStringLiteral("%1: timer started (%2s).").arg(qs(routine->label)).arg(seconds);
     if (m_services.feedback) {
         m_services.feedback->speak(
             QStringLiteral("%1 Timer started for %2 seconds.").arg(qs(step->text)).arg(seconds),
             0.95);
     }
-    if (m_services.scheduler) {
-        m_tickTimer = m_services.scheduler->repeating(kStepTickMs, [this]() { onStepTick(); });
-    }
     requestRender();
 }
 
-void RoutinePlayer::onStepTick() {
-    if (!m_timer) {
-        if (m_tickTimer) m_services.scheduler->cancel(m_tickTimer);
-        m_tickTimer = 0;
-        return;
-    }
-    if (m_timer->remainingSeconds <= 1) {
-        finishStepTimer();
-        return;
-    }
-    --m_timer->remainingSeconds;
-    requestRender();
-}
-
-void RoutinePlayer::finishStepTimer() {
-    const StepTimer timer = *m_timer;
-    if (m_tickTimer) m_services.scheduler->cancel(m_tickTimer);
-    m_tickTimer = 0;
-    m_timer.reset();
+void RoutinePlayer::finishStepTimer(const StepTimer& timer) {
     if (!isRoutineKey(timer.routineKey)) return;
     const Routine& routine = getRoutine(timer.routineKey);
     const RoutineStep* step = findStep(routine, timer.stepId);
@@ -310,7 +209,7 @@ void RoutinePlayer::completeRoutine() {
         return;
     }
     stopStepTimer();
-    clearStepPulse();
+    m_stepPulse.clear();
     const std::int64_t now = m_services.clock ? m_services.clock->nowMs() : 0;
     m_completedAtMs[routine->key] = now;
     if (!m_routineAttested) {
@@ -318,7 +217,7 @@ void RoutinePlayer::completeRoutine() {
         m_confirmedAtMs = now;
     }
     m_status = QStringLiteral("%1 completed for this break.").arg(label);
-    startCompletionPulse();
+    m_completionPulse.start();
     playCue(routine->completionCueSound, kCompletionCueVolumePercent);
     // Counting the completion also saves the state document and redraws through the session.
     if (m_services.session) {
@@ -350,80 +249,30 @@ void RoutinePlayer::openRoutineGuide() {
 }
 
 void RoutinePlayer::showNextRoutineImage() {
-    if (!inBreak() || !m_activeKey) return;
-    const int count = static_cast<int>(routineImages(*m_activeKey).size());
-    if (count < 2) return;
-    const int next = std::clamp(m_imageIndex + 1, 0, count - 1);
-    if (next == m_imageIndex) return;
-    m_imageIndex = next;
-    requestRender();
+    stepImage(+1);
 }
 
 void RoutinePlayer::showPreviousRoutineImage() {
+    stepImage(-1);
+}
+
+void RoutinePlayer::stepImage(int by) {
     if (!inBreak() || !m_activeKey) return;
     const int count = static_cast<int>(routineImages(*m_activeKey).size());
     if (count < 2) return;
-    const int previous = std::clamp(m_imageIndex - 1, 0, count - 1);
-    if (previous == m_imageIndex) return;
-    m_imageIndex = previous;
+    const int index = std::clamp(m_imageIndex + by, 0, count - 1);
+    if (index == m_imageIndex) return;
+    m_imageIndex = index;
     requestRender();
 }
 
 // ---- gallery ---------------------------------------------------------------------------------
 
 void RoutinePlayer::loadRoutineGallery(const std::string& key) {
-    if (!isRoutineKey(key)) return;
-    // A cached result (even an empty one) is final for this run; a probe in flight will
-    // re-render when it lands.
-    if (m_gallery.count(key) || m_probes.count(key)) return;
-    auto probe = std::make_shared<Probe>();
-    for (const auto& path : routineGalleryCandidates(getRoutine(key))) {
-        probe->candidates << qs(path);
-    }
-    m_probes[key] = probe;
-    // One image per turn of the event loop, so a large gallery never holds up the screen.
-    if (m_services.scheduler) {
-        m_services.scheduler->singleShot(0, [this, key, probe]() { probeNext(key, probe); });
-    } else {
-        probeNext(key, probe);
-    }
+    m_gallery.load(key);
 }
 
-void RoutinePlayer::probeNext(const std::string& key, std::shared_ptr<Probe> probe) {
-    const auto inFlight = m_probes.find(key);
-    if (inFlight == m_probes.end() || inFlight->second != probe) return;
-    if (probe->next >= probe->candidates.size()) {
-        finishProbe(key, probe->found);
-        return;
-    }
-    const QString path = probe->candidates.at(probe->next++);
-    const host::Result<bool> loaded = m_services.probeImage(path);
-    if (!loaded) {
-        qCDebug(lcRoutine).noquote() << "image gallery probe failed:" << qs(key) << loaded.error;
-        finishProbe(key, {});
-        return;
-    }
-    if (!*loaded.value) {
-        finishProbe(key, probe->found);
-        return;
-    }
-    probe->found << path;
-    if (m_services.scheduler) {
-        m_services.scheduler->singleShot(0, [this, key, probe]() { probeNext(key, probe); });
-    } else {
-        probeNext(key, probe);
-    }
-}
-
-void RoutinePlayer::finishProbe(const std::string& key, QStringList images) {
-    m_probes.erase(key);
-    if (images.isEmpty()) {
-        for (const auto& path : routineStaticImages(getRoutine(key))) {
-            images << qs(path);
-        }
-    }
-    const int count = static_cast<int>(images.size());
-    m_gallery[key] = std::move(images);
+void RoutinePlayer::showLoadedGallery(const std::string& key, int count) {
     if (m_activeKey != key) return;
     m_imageIndex = count == 0 ? 0 : std::clamp(m_imageIndex, 0, count - 1);
     requestRender();
@@ -432,45 +281,11 @@ void RoutinePlayer::finishProbe(const std::string& key, QStringList images) {
 // ---- pulses and timers -----------------------------------------------------------------------
 
 void RoutinePlayer::startStepPulse(const std::string& routineKey, const std::string& stepId) {
-    clearStepPulse();
-    m_stepPulseId = qs(routineKey) + QLatin1Char(':') + qs(stepId);
-    if (!m_services.scheduler) return;
-    m_stepPulseTimer = m_services.scheduler->singleShot(kStepPulseMs, [this]() {
-        m_stepPulseTimer = 0;
-        m_stepPulseId.clear();
-        requestRender();
-    });
-}
-
-void RoutinePlayer::clearStepPulse() {
-    if (m_stepPulseTimer && m_services.scheduler) m_services.scheduler->cancel(m_stepPulseTimer);
-    m_stepPulseTimer = 0;
-    m_stepPulseId.clear();
-}
-
-void RoutinePlayer::startCompletionPulse() {
-    clearCompletionPulse();
-    m_completionPulse = true;
-    if (!m_services.scheduler) return;
-    m_completionPulseTimer = m_services.scheduler->singleShot(kCompletionPulseMs, [this]() {
-        m_completionPulseTimer = 0;
-        m_completionPulse = false;
-        requestRender();
-    });
-}
-
-void RoutinePlayer::clearCompletionPulse() {
-    if (m_completionPulseTimer && m_services.scheduler) {
-        m_services.scheduler->cancel(m_completionPulseTimer);
-    }
-    m_completionPulseTimer = 0;
-    m_completionPulse = false;
+    m_stepPulse.start(qs(routineKey) + QLatin1Char(':') + qs(stepId));
 }
 
 void RoutinePlayer::stopStepTimer() {
-    if (m_tickTimer && m_services.scheduler) m_services.scheduler->cancel(m_tickTimer);
-    m_tickTimer = 0;
-    m_timer.reset();
+    m_countdown.stop();
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------
@@ -483,8 +298,8 @@ void RoutinePlayer::clearRoutineSelection() {
 
 void RoutinePlayer::resetRoutineProgress() {
     stopStepTimer();
-    clearStepPulse();
-    clearCompletionPulse();
+    m_stepPulse.clear();
+    m_completionPulse.clear();
     m_routineAttested = false;
     m_confirmedAtMs.reset();
     m_completedAtMs.clear();
@@ -529,7 +344,8 @@ bool RoutinePlayer::isStepTicked(const std::string& key, const std::string& step
 RoutineCardModel RoutinePlayer::present(bool inBreakNow, bool strictMode) {
     const Routine* routine = activeRoutine();
     // A timer never outlives its break or its routine's selection.
-    if (m_timer && (!inBreakNow || !routine || m_timer->routineKey != routine->key)) {
+    const std::optional<StepTimer>& timer = m_countdown.current();
+    if (timer && (!inBreakNow || !routine || timer->routineKey != routine->key)) {
         stopStepTimer();
     }
 
@@ -577,31 +393,18 @@ void RoutinePlayer::presentCard(const Routine& routine, RoutineCardModel& card) 
                                         std::string(kDefaultCompletionActionLabel)));
     card.completeEnabled = !completed && checklistAllows(routine);
     card.progress = progressText();
-    card.completionPulse = m_completionPulse;
+    card.completionPulse = m_completionPulse.active();
 }
 
 RoutineStepCard RoutinePlayer::presentStep(const Routine& routine, const RoutineStep& step) const {
-    RoutineStepCard card;
-    card.id = step.id;
-    card.text = qs(step.text);
-    card.checked = isStepTicked(routine.key, step.id);
-    card.enabled = !isCompleted(routine.key);
-    card.pulse = m_stepPulseId == qs(routine.key) + QLatin1Char(':') + qs(step.id);
-    card.hasTimer = hasTimer(step);
-    if (!card.hasTimer) return card;
-    card.timerRunning = m_timer && m_timer->routineKey == routine.key && m_timer->stepId == step.id;
-    if (card.timerRunning) {
-        card.timerText = QStringLiteral("Running %1s").arg(m_timer->remainingSeconds);
-        card.timerAccessibleName = QStringLiteral("Stop timer for step: ") + card.text;
-        card.timerHint = QStringLiteral("Auto-checks when timer ends.");
-    } else {
-        card.timerText =
-            QStringLiteral("Start %1s").arg(wholeSeconds(step.durationSeconds.value_or(0)));
-        card.timerAccessibleName = QStringLiteral("Start timer for step: ") + card.text;
-        card.timerHint =
-            card.checked ? QStringLiteral("Step completed.") : QStringLiteral("Timed guidance.");
+    StepState state;
+    state.checked = isStepTicked(routine.key, step.id);
+    state.routineCompleted = isCompleted(routine.key);
+    state.pulse = m_stepPulse.id() == qs(routine.key) + QLatin1Char(':') + qs(step.id);
+    if (m_countdown.runs(routine.key, step.id)) {
+        state.runningSeconds = m_countdown.current()->remainingSeconds;
     }
-    return card;
+    return routineStepCard(step, state);
 }
 
 }  // namespace quorvel::guidance

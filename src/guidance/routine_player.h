@@ -1,6 +1,10 @@
 #pragma once
 
+#include "guidance/routine_card_model.h"
 #include "guidance/routine_catalogue.h"
+#include "guidance/routine_gallery.h"
+#include "guidance/step_countdown.h"
+#include "guidance/timed_pulse.h"
 #include "host/clock.h"
 #include "host/links.h"
 #include "host/window_system.h"
@@ -44,71 +48,6 @@ public:
     virtual void speak(const QString& text, double volumeMultiplier) = 0;
 };
 
-// Whether an application-relative image path ("/images/routines/…") resolves to a displayable
-// image. A failure is an error of the probe itself (not a missing image).
-using ImageProbe = std::function<host::Result<bool>(const QString& path)>;
-
-// Images under `root` (":" for the compiled-in resources, or a folder): loads each one with
-// QImageReader. A file that exists but cannot be opened is a probe failure.
-ImageProbe imageProbeUnder(const QString& root);
-
-// One checklist step as the card shows it.
-struct RoutineStepCard {
-    std::string id;
-    QString text;
-    bool checked = false;
-    // Its check box and timer button take input (not once the routine is completed).
-    bool enabled = true;
-    // Just ticked: the item flashes briefly.
-    bool pulse = false;
-    // Steps with a duration have a timer button and a hint beside it.
-    bool hasTimer = false;
-    bool timerRunning = false;
-    QString timerText;            // "Start 20s", "Running 19s"
-    QString timerAccessibleName;  // "Start timer for step: …", "Stop timer for step: …"
-    QString timerHint;            // "Timed guidance.", "Auto-checks when timer ends.", …
-};
-
-// Everything the "Guided routines" section shows, drawn as is by the view.
-struct RoutineCardModel {
-    // The routine buttons: which one is chosen.
-    bool eyesActive = false;
-    bool hydrationActive = false;
-    bool mobilityActive = false;
-    // The status line, prefixed with the chosen routine's name.
-    QString status;
-
-    // The card: hidden, and everything below empty, while no routine is chosen.
-    bool cardVisible = false;
-    std::string routineKey;
-    QString title;
-    QString meta;
-    QString summary;
-    std::vector<RoutineStepCard> steps;
-
-    // The picture with Back and Next; no source when the routine has no images.
-    QString imageSource;  // the path as the routine names it
-    QString imageFile;    // where it is loaded from
-    QString imageAccessibleName;
-    QString imagePosition;  // "Image 2 of 3"
-    bool previousImageEnabled = false;
-    bool nextImageEnabled = false;
-
-    bool guideVisible = false;
-    QString guideText = QStringLiteral("Open guide");
-    QString completeText =
-        QString::fromUtf8(kDefaultCompletionActionLabel.data(),
-                          static_cast<qsizetype>(kDefaultCompletionActionLabel.size()));
-    bool completeEnabled = false;
-    QString progress;
-    // Just completed: the card flashes briefly.
-    bool completionPulse = false;
-
-    // The strict routine gate below the card.
-    bool gateVisible = false;
-    QString gateText;
-};
-
 // The rules of the "Guided routines" section of the break screen: which routine is chosen, its
 // checklist and step timers, images and guide link, completions and the strict routine gate.
 // Nothing of it is saved; only completions reach the statistics. The view draws present()'s card
@@ -132,15 +71,9 @@ public:
         bool relaxedEnforcement = true;
     };
 
-    struct StepTimer {
-        std::string routineKey;
-        std::string stepId;
-        std::int64_t durationSeconds = 0;
-        std::int64_t remainingSeconds = 0;
-    };
+    using StepTimer = guidance::StepTimer;
 
     explicit RoutinePlayer(Services services);
-    ~RoutinePlayer();
     RoutinePlayer(const RoutinePlayer&) = delete;
     RoutinePlayer& operator=(const RoutinePlayer&) = delete;
 
@@ -177,20 +110,18 @@ public:
     std::optional<std::int64_t> completionTimeMs(const std::string& key) const;
     std::set<std::string> tickedSteps(const std::string& key) const;
     bool isStepTicked(const std::string& key, const std::string& stepId) const;
-    const std::optional<StepTimer>& stepTimer() const { return m_timer; }
-    const QString& stepPulseId() const { return m_stepPulseId; }
-    bool completionPulseActive() const { return m_completionPulse; }
+    const std::optional<StepTimer>& stepTimer() const { return m_countdown.current(); }
+    const QString& stepPulseId() const { return m_stepPulse.id(); }
+    bool completionPulseActive() const { return m_completionPulse.active(); }
     // The image list the card shows for a routine: its probed gallery, else its static images.
-    QStringList routineImages(const std::string& key) const;
-    bool isGalleryCached(const std::string& key) const { return m_gallery.count(key) > 0; }
+    QStringList routineImages(const std::string& key) const { return m_gallery.images(key); }
+    bool isGalleryCached(const std::string& key) const { return m_gallery.isCached(key); }
     // The status line as shown.
     QString displayedStatus() const;
     QString progressText() const;
     QString gateText() const;
 
 private:
-    struct Probe;
-
     bool inBreak() const;
     void requestRender();
     const Routine* activeRoutine() const;
@@ -199,15 +130,11 @@ private:
     int tickedCount(const Routine& routine) const;
     void selectQuietly(const std::string& key);
     void startStepPulse(const std::string& routineKey, const std::string& stepId);
-    void clearStepPulse();
-    void startCompletionPulse();
-    void clearCompletionPulse();
-    void onStepTick();
-    void finishStepTimer();
+    void finishStepTimer(const StepTimer& timer);
+    void showLoadedGallery(const std::string& key, int count);
+    // Moves the picture shown by `by` within the routine's images.
+    void stepImage(int by);
     void playCue(const std::optional<std::string>& sound, int volume);
-    void probeNext(const std::string& key, std::shared_ptr<Probe> probe);
-    void finishProbe(const std::string& key, QStringList images);
-    QString timeLabel(std::optional<std::int64_t> epochMs) const;
     void presentCard(const Routine& routine, RoutineCardModel& card) const;
     RoutineStepCard presentStep(const Routine& routine, const RoutineStep& step) const;
 
@@ -220,14 +147,10 @@ private:
     std::map<std::string, std::int64_t> m_completedAtMs;
     bool m_routineAttested = false;
     std::optional<std::int64_t> m_confirmedAtMs;
-    std::optional<StepTimer> m_timer;
-    host::TimerId m_tickTimer = 0;
-    QString m_stepPulseId;
-    host::TimerId m_stepPulseTimer = 0;
-    bool m_completionPulse = false;
-    host::TimerId m_completionPulseTimer = 0;
-    std::map<std::string, QStringList> m_gallery;
-    std::map<std::string, std::shared_ptr<Probe>> m_probes;
+    StepCountdown m_countdown;
+    TimedPulse m_stepPulse;
+    TimedPulse m_completionPulse;
+    RoutineGallery m_gallery;
 };
 
 }  // namespace quorvel::guidance

@@ -1,15 +1,12 @@
 #include "host/offline_voice_engine.h"
 
 #include "host/app_identity.h"
-#include "host/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QPointer>
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -17,61 +14,6 @@
 namespace quorvel::host {
 
 namespace {
-
-constexpr std::array<VoicePackModel, 7> kVoicePackModels = {{
-    {"aurora", "en_US-amy-medium"},
-    {"atlas", "en_US-ryan-high"},
-    {"sage", "en_US-lessac-high"},
-    {"luna", "en_US-ljspeech-high"},
-    {"ivy", "en_US-hfc_female-medium"},
-    {"oak", "en_US-hfc_male-medium"},
-    {"cora", "en_GB-cori-high"},
-}};
-
-// The pack's runtime as each platform's release of the program lays it out. Models are the same
-// everywhere.
-#ifdef Q_OS_WIN
-constexpr std::array<RuntimeResource, 7> kRuntime = {{
-    {"tts/piper/piper.exe", RuntimeRole::Program},
-    {"tts/piper/onnxruntime.dll", RuntimeRole::Library},
-    {"tts/piper/onnxruntime_providers_shared.dll", RuntimeRole::Library},
-    {"tts/piper/piper_phonemize.dll", RuntimeRole::Library},
-    {"tts/piper/espeak-ng.dll", RuntimeRole::Library},
-    {"tts/piper/libtashkeel_model.ort", RuntimeRole::DiacriticsModel},
-    {"tts/piper/espeak-ng-data", RuntimeRole::PhonemeData},
-}};
-#else
-constexpr std::array<RuntimeResource, 6> kRuntime = {{
-    {"tts/piper/piper", RuntimeRole::Program},
-    {"tts/piper/libonnxruntime.so.1.14.1", RuntimeRole::Library},
-    {"tts/piper/libpiper_phonemize.so.1", RuntimeRole::Library},
-    {"tts/piper/libespeak-ng.so.1", RuntimeRole::Library},
-    {"tts/piper/libtashkeel_model.ort", RuntimeRole::DiacriticsModel},
-    {"tts/piper/espeak-ng-data", RuntimeRole::PhonemeData},
-}};
-#endif
-
-const QString kMimeType = QStringLiteral("audio/wav");
-
-// The path's components for telling two candidates apart: separators, repeated separators and
-// "." steps do not count; ".." does.
-QStringList pathComponents(const QString& path) {
-    const QString normal = QDir::fromNativeSeparators(path);
-    QStringList parts;
-    if (normal.startsWith(QLatin1Char('/'))) parts << QStringLiteral("/");
-    for (const QString& part : normal.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part != QLatin1String(".")) parts << part;
-    }
-    return parts;
-}
-
-QString joinPath(const QString& root, const QString& relative) {
-    QString base = QDir::fromNativeSeparators(root);
-    while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
-    if (base.isEmpty()) return relative;
-    if (base.endsWith(QLatin1Char('/'))) return base + relative;
-    return base + QLatin1Char('/') + relative;
-}
 
 template <typename T>
 std::optional<T> valueOf(const std::function<Result<T>()>& source) {
@@ -91,80 +33,6 @@ qint64 systemWallClockNs() {
 }
 
 }  // namespace
-
-// ---- Tables and pure helpers -------------------------------------------------------------------
-
-std::span<const VoicePackModel> voicePackModels() {
-    return kVoicePackModels;
-}
-
-QString voiceModelForPack(const QString& voicePack) {
-    const QString id = voicePack.trimmed();
-    for (const VoicePackModel& entry : kVoicePackModels) {
-        if (id == QLatin1String(entry.voicePack)) return QString::fromLatin1(entry.modelName);
-    }
-    return QString::fromLatin1(kVoicePackModels.front().modelName);
-}
-
-std::span<const RuntimeResource> runtimeResources() {
-    return kRuntime;
-}
-
-QString runtimeResourcePath(RuntimeRole role) {
-    for (const RuntimeResource& entry : kRuntime) {
-        if (entry.role == role) return QString::fromLatin1(entry.relativePath);
-    }
-    return {};
-}
-
-QString voiceModelPath(const QString& modelName) {
-    return QStringLiteral("tts/models/") + modelName + QStringLiteral(".onnx");
-}
-
-QString voiceModelConfigPath(const QString& modelName) {
-    return voiceModelPath(modelName) + QStringLiteral(".json");
-}
-
-QString lengthScaleText(qint32 ratePercent) {
-    const float rate = static_cast<float>(std::clamp<qint32>(ratePercent, 60, 140));
-    const float scale = std::clamp(100.0f / rate, 0.6f, 1.8f);
-    return QString::number(static_cast<double>(scale), 'f', 3);
-}
-
-QString offlineVoiceOutputFileName(qint64 processId, qint64 wallClockNs) {
-    return QStringLiteral("quorvel-offline-voice-%1-%2.wav").arg(processId).arg(wallClockNs);
-}
-
-QStringList resourceCandidates(const CandidateRoots& roots, const QString& relativePath) {
-    QStringList candidates;
-    if (roots.voicePackFolder) candidates << joinPath(*roots.voicePackFolder, relativePath);
-    if (roots.resourceFolder) candidates << joinPath(*roots.resourceFolder, relativePath);
-    const QString resourcesRelative = QStringLiteral("resources/") + relativePath;
-    QString sourceFolderName;
-    if (!roots.buildSourceFolder.isEmpty()) {
-        candidates << joinPath(roots.buildSourceFolder, resourcesRelative);
-        sourceFolderName =
-            QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(roots.buildSourceFolder)))
-                .fileName();
-    }
-    if (roots.workingDirectory) {
-        if (!sourceFolderName.isEmpty()) {
-            candidates << joinPath(*roots.workingDirectory,
-                                   sourceFolderName + QLatin1Char('/') + resourcesRelative);
-        }
-        candidates << joinPath(*roots.workingDirectory, resourcesRelative);
-    }
-
-    QStringList unique;
-    QList<QStringList> seen;
-    for (const QString& candidate : candidates) {
-        const QStringList parts = pathComponents(candidate);
-        if (seen.contains(parts)) continue;
-        seen << parts;
-        unique << QDir::toNativeSeparators(candidate);
-    }
-    return unique;
-}
 
 OfflineVoiceConfig defaultOfflineVoiceConfig() {
     OfflineVoiceConfig config;
@@ -202,27 +70,14 @@ OfflineVoiceConfig defaultOfflineVoiceConfig() {
 
 // ---- The engine --------------------------------------------------------------------------------
 
-struct OfflineVoiceEngine::Job {
-    QProcess* process = nullptr;
-    QString outputPath;
-    QByteArray input;  // the trimmed text in UTF-8, then the line feed
-    qint64 textBytes = 0;
-    qint64 written = 0;
-    QByteArray standardError;
-    TimerId timeout = 0;
-    CommandBridge::ReplyFn reply;
-};
-
 OfflineVoiceEngine::OfflineVoiceEngine(Scheduler& scheduler, OfflineVoiceConfig config,
                                        QObject* parent)
     : QObject(parent), m_scheduler(scheduler), m_config(std::move(config)) {}
 
 OfflineVoiceEngine::~OfflineVoiceEngine() {
+    // Each run stops its program as it goes; none answers.
     auto jobs = std::move(m_jobs);
-    for (auto& [id, job] : jobs) {
-        m_scheduler.cancel(job->timeout);
-        stopChild(job->process, job->outputPath);
-    }
+    jobs.clear();
 }
 
 void OfflineVoiceEngine::registerCommands(CommandBridge& bridge) {
@@ -275,46 +130,15 @@ CandidateRoots OfflineVoiceEngine::candidateRoots() const {
     return roots;
 }
 
-Result<QString> OfflineVoiceEngine::findResource(const CandidateRoots& roots,
-                                                 const QString& relativePath, bool folder) const {
-    const QStringList candidates = resourceCandidates(roots, relativePath);
-    for (const QString& candidate : candidates) {
-        const QFileInfo info(candidate);
-        if (folder ? info.isDir() : info.isFile()) return Result<QString>::of(candidate);
-    }
-    return failure(QStringLiteral("Offline voice resource missing. Looked in: ") +
-                   candidates.join(QStringLiteral(" | ")));
-}
-
-Result<QString> OfflineVoiceEngine::checkRuntime(const CandidateRoots& roots) const {
-    for (const RuntimeResource& entry : kRuntime) {
-        const Result<QString> found =
-            findResource(roots, QString::fromLatin1(entry.relativePath), entry.isFolder());
-        if (!found) return found;
-    }
-    return Result<QString>::of(QString());
-}
-
 BridgeReply OfflineVoiceEngine::packStatus() const {
     const Result<QString> folder = resolveVoicePackFolder();
     if (!folder) return BridgeReply::failure(folder.error);
     CandidateRoots roots = candidateRoots();
     roots.voicePackFolder = folder.value;
 
-    bool installed = false;
-    if (checkRuntime(roots)) {
-        for (const VoicePackModel& entry : kVoicePackModels) {
-            const QString model = QString::fromLatin1(entry.modelName);
-            if (findResource(roots, voiceModelPath(model), false) &&
-                findResource(roots, voiceModelConfigPath(model), false)) {
-                installed = true;
-                break;
-            }
-        }
-    }
     Json result = Json::object();
     result["installDir"] = toStdString(QDir::toNativeSeparators(*folder.value));
-    result["installed"] = installed;
+    result["installed"] = voicePackInstalled(roots);
     return BridgeReply::success(std::move(result));
 }
 
@@ -327,7 +151,7 @@ QString OfflineVoiceEngine::nextOutputPath() const {
         const QString path = QDir(folder).filePath(offlineVoiceOutputFileName(pid, ns));
         const bool taken = QFileInfo::exists(path) ||
                            std::any_of(m_jobs.begin(), m_jobs.end(), [&](const auto& entry) {
-                               return entry.second->outputPath == path;
+                               return entry.second->outputPath() == path;
                            });
         if (!taken) return path;
         ++ns;
@@ -342,234 +166,28 @@ void OfflineVoiceEngine::synthesize(const QString& text, const QString& voicePac
         return;
     }
 
-    const CandidateRoots roots = candidateRoots();
-    if (const Result<QString> runtime = checkRuntime(roots); !runtime) {
-        reply(BridgeReply::failure(runtime.error));
-        return;
-    }
-    const Result<QString> program =
-        findResource(roots, runtimeResourcePath(RuntimeRole::Program), false);
-    const Result<QString> phonemeData =
-        program ? findResource(roots, runtimeResourcePath(RuntimeRole::PhonemeData), true)
-                : program;
-    const Result<QString> diacritics =
-        phonemeData ? findResource(roots, runtimeResourcePath(RuntimeRole::DiacriticsModel), false)
-                    : phonemeData;
-    if (!diacritics) {
-        reply(BridgeReply::failure(diacritics.error));
-        return;
-    }
-    const QString modelName = voiceModelForPack(voicePack);
-    const Result<QString> model = findResource(roots, voiceModelPath(modelName), false);
-    const Result<QString> modelConfig =
-        model ? findResource(roots, voiceModelConfigPath(modelName), false) : model;
-    if (!modelConfig) {
-        reply(BridgeReply::failure(modelConfig.error));
+    const Result<VoicePackFiles> files = locateVoicePackFiles(candidateRoots(), voicePack);
+    if (!files) {
+        reply(BridgeReply::failure(files.error));
         return;
     }
 
     const quint64 id = m_nextJobId++;
-    auto job = std::make_unique<Job>();
-    job->outputPath = nextOutputPath();
-    job->input = trimmed.toUtf8();
-    job->textBytes = job->input.size();
-    job->input.append('\n');
-    job->reply = std::move(reply);
-
-    auto* process = new QProcess(this);
-    job->process = process;
-    process->setProgram(*program.value);
-    process->setArguments({
-        QStringLiteral("--model"),
-        *model.value,
-        QStringLiteral("--config"),
-        *modelConfig.value,
-        QStringLiteral("--output_file"),
-        QDir::toNativeSeparators(job->outputPath),
-        QStringLiteral("--length_scale"),
-        lengthScaleText(ratePercent),
-        QStringLiteral("--espeak_data"),
-        *phonemeData.value,
-        QStringLiteral("--tashkeel_model"),
-        *diacritics.value,
-    });
-    process->setStandardOutputFile(QProcess::nullDevice());
-    connect(process, &QProcess::started, this, [this, id]() { onStarted(id); });
-    connect(process, &QProcess::bytesWritten, this,
-            [this, id](qint64 bytes) { onBytesWritten(id, bytes); });
-    connect(process, &QProcess::readyReadStandardError, this, [this, id]() {
+    OfflineVoiceSynthesis::Request request{trimmed, ratePercent, nextOutputPath(),
+                                           m_config.timeoutMs};
+    auto done = [this, id, reply = std::move(reply)](BridgeReply answer) {
+        // The run is inside its own handler here: it goes once control is back in the loop.
         if (auto it = m_jobs.find(id); it != m_jobs.end()) {
-            it->second->standardError += it->second->process->readAllStandardError();
+            it->second.release()->deleteLater();
+            m_jobs.erase(it);
         }
-    });
-    connect(process, &QProcess::errorOccurred, this, [this, id]() { onError(id); });
-    connect(process, &QProcess::finished, this,
-            [this, id](int exitCode, QProcess::ExitStatus status) {
-                onFinished(id, exitCode, status == QProcess::CrashExit);
-            });
-
-    job->timeout = m_scheduler.singleShot(m_config.timeoutMs, [this, id]() { onTimeout(id); });
+        reply(std::move(answer));
+    };
+    auto job = std::make_unique<OfflineVoiceSynthesis>(m_scheduler, *files.value,
+                                                       std::move(request), std::move(done));
+    OfflineVoiceSynthesis* run = job.get();
     m_jobs.emplace(id, std::move(job));
-    process->start(QIODevice::ReadWrite);
-}
-
-void OfflineVoiceEngine::onStarted(quint64 id) {
-    const auto it = m_jobs.find(id);
-    if (it == m_jobs.end()) return;
-    Job& job = *it->second;
-    QProcess* process = job.process;
-    if (!process->isWritable()) {
-        finish(id, BridgeReply::failure(QStringLiteral("Offline voice engine stdin unavailable.")),
-               true);
-        return;
-    }
-    if (process->write(job.input.constData(), job.textBytes) != job.textBytes) {
-        finish(
-            id,
-            BridgeReply::failure(QStringLiteral("Failed writing text to offline voice engine: ") +
-                                 process->errorString()),
-            true);
-        return;
-    }
-    if (process->write("\n", 1) != 1) {
-        finish(id,
-               BridgeReply::failure(QStringLiteral("Failed finalizing offline voice text input: ") +
-                                    process->errorString()),
-               true);
-        return;
-    }
-    process->closeWriteChannel();
-}
-
-void OfflineVoiceEngine::onBytesWritten(quint64 id, qint64 bytes) {
-    if (auto it = m_jobs.find(id); it != m_jobs.end()) it->second->written += bytes;
-}
-
-void OfflineVoiceEngine::onError(quint64 id) {
-    const auto it = m_jobs.find(id);
-    if (it == m_jobs.end()) return;
-    Job& job = *it->second;
-    const QString error = job.process->errorString();
-    switch (job.process->error()) {
-        case QProcess::FailedToStart:
-            finish(id,
-                   BridgeReply::failure(QStringLiteral("Failed starting offline voice engine: ") +
-                                        error),
-                   false);
-            return;
-        case QProcess::WriteError:
-            // The text goes first, the line feed after it: what was written tells which failed.
-            finish(
-                id,
-                BridgeReply::failure(
-                    job.written < job.textBytes
-                        ? QStringLiteral("Failed writing text to offline voice engine: ") + error
-                        : QStringLiteral("Failed finalizing offline voice text input: ") + error),
-                true);
-            return;
-        case QProcess::Crashed:
-            // finished() follows and reports it as a non-zero exit.
-            return;
-        case QProcess::Timedout:
-            // Only blocking waits time out; the engine never waits.
-            return;
-        case QProcess::ReadError:
-        case QProcess::UnknownError:
-            finish(id,
-                   BridgeReply::failure(QStringLiteral("Offline voice engine process failed: ") +
-                                        error),
-                   true);
-            return;
-    }
-}
-
-void OfflineVoiceEngine::onFinished(quint64 id, int exitCode, bool crashed) {
-    const auto it = m_jobs.find(id);
-    if (it == m_jobs.end()) return;
-    Job& job = *it->second;
-    job.standardError += job.process->readAllStandardError();
-
-    if (crashed || exitCode != 0) {
-        QFile::remove(job.outputPath);
-        const QString reason = QString::fromUtf8(job.standardError).trimmed();
-        finish(id,
-               BridgeReply::failure(
-                   reason.isEmpty()
-                       ? QStringLiteral("Offline voice engine returned a non-zero exit status.")
-                       : QStringLiteral("Offline voice engine error: ") + reason),
-               false);
-        return;
-    }
-
-    QFile file(job.outputPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        finish(id,
-               BridgeReply::failure(QStringLiteral("Failed reading offline voice output audio: ") +
-                                    file.errorString()),
-               false);
-        return;
-    }
-    const QByteArray audio = file.readAll();
-    file.close();
-    file.remove();
-    if (audio.isEmpty()) {
-        finish(id,
-               BridgeReply::failure(QStringLiteral("Offline voice engine returned empty audio.")),
-               false);
-        return;
-    }
-    Json result = Json::object();
-    result["audioBase64"] = audio.toBase64().toStdString();
-    result["mimeType"] = toStdString(kMimeType);
-    finish(id, BridgeReply::success(std::move(result)), false);
-}
-
-void OfflineVoiceEngine::onTimeout(quint64 id) {
-    if (auto it = m_jobs.find(id); it != m_jobs.end()) it->second->timeout = 0;
-    finish(id, BridgeReply::failure(QStringLiteral("Offline voice engine timed out.")), true);
-}
-
-std::unique_ptr<OfflineVoiceEngine::Job> OfflineVoiceEngine::takeJob(quint64 id) {
-    const auto it = m_jobs.find(id);
-    if (it == m_jobs.end()) return nullptr;
-    std::unique_ptr<Job> job = std::move(it->second);
-    m_jobs.erase(it);
-    return job;
-}
-
-void OfflineVoiceEngine::finish(quint64 id, BridgeReply reply, bool stopChildProcess) {
-    std::unique_ptr<Job> job = takeJob(id);
-    if (!job) return;
-    if (job->timeout) m_scheduler.cancel(job->timeout);
-    if (!reply.ok)
-        qCWarning(lcVoiceGuidance).noquote() << "offline voice engine failed:" << reply.error;
-    if (stopChildProcess) {
-        stopChild(job->process, job->outputPath);
-    } else {
-        disconnect(job->process, nullptr, this, nullptr);
-        job->process->deleteLater();
-    }
-    job->reply(std::move(reply));
-}
-
-void OfflineVoiceEngine::stopChild(QProcess* process, const QString& outputPath) {
-    disconnect(process, nullptr, this, nullptr);
-    QFile::remove(outputPath);
-    if (process->state() == QProcess::NotRunning) {
-        process->deleteLater();
-        return;
-    }
-    // The process object lives on until the child is gone, so it is reaped without waiting here.
-    process->setParent(nullptr);
-    QObject::connect(process, &QProcess::finished, process, [process, outputPath]() {
-        QFile::remove(outputPath);
-        process->deleteLater();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process](QProcess::ProcessError e) {
-                         if (e == QProcess::FailedToStart) process->deleteLater();
-                     });
-    process->kill();
+    run->start();
 }
 
 }  // namespace quorvel::host

@@ -1,6 +1,9 @@
 #include "host/qt_window_system.h"
 
 #include "host/screen_geometry.h"
+#include "host/window_flags.h"
+#include "host/window_placement.h"
+#include "host/window_size_limits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+#include <optional>
 
 namespace quorvel::host {
 
@@ -165,58 +169,15 @@ Status QtWindowSystem::createWindow(const WindowSpec& def) {
 }
 
 void QtWindowSystem::applyFlags(Entry& entry) {
-    QWidget* w = entry.widget;
-    const WindowSpec& s = entry.def;
-    Qt::WindowFlags flags = s.skipTaskbar ? Qt::Tool : Qt::Window;
-    if (!s.decorations) {
-        flags |= Qt::FramelessWindowHint;
-    } else {
-        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-        if (s.minimizable) flags |= Qt::WindowMinimizeButtonHint;
-        if (s.maximizable) flags |= Qt::WindowMaximizeButtonHint;
-        if (s.closable) flags |= Qt::WindowCloseButtonHint;
-    }
-    if (s.alwaysOnTop) flags |= Qt::WindowStaysOnTopHint;
-    if (w->windowFlags() == flags) return;
-
-    // A window that already has its native window keeps it when only its hints change (frame,
-    // buttons, on top): the hints are updated in place. Making the native window anew would drop
-    // its activation, and with it the keyboard, until the user clicks into it.
-    QWindow* native = w->windowHandle();
-    if (native && w->testAttribute(Qt::WA_WState_Created) &&
-        (w->windowFlags() & Qt::WindowType_Mask) == (flags & Qt::WindowType_Mask)) {
-        w->overrideWindowFlags(flags);
-        native->setFlags(flags);
-        return;
-    }
-
-    const bool wasVisible = w->isVisible();
-    const QRect geometry = contentGeometry(w);
-    const Qt::WindowStates states = w->windowState();
-    w->setWindowFlags(flags);
-    if (wasVisible && !w->isVisible()) {
-        if (!(states & (Qt::WindowFullScreen | Qt::WindowMaximized))) w->setGeometry(geometry);
-        w->setWindowState(states);
-        w->show();
-    }
+    applyWindowFlags(entry.widget, windowFlagsFor(entry.def));
 }
 
 void QtWindowSystem::applySizePolicy(Entry& entry) {
     QWidget* w = entry.widget;
-    const Qt::WindowStates states = w->windowState();
-    if (states & (Qt::WindowFullScreen | Qt::WindowMaximized)) {
-        // The window system sizes the window itself in these states; size limits would stop it.
-        w->setMinimumSize(0, 0);
-        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        return;
-    }
-    if (!entry.def.resizable) {
-        w->setMinimumSize(entry.fixedLogicalSize);
-        w->setMaximumSize(entry.fixedLogicalSize);
-        return;
-    }
-    w->setMinimumSize(entry.def.minimumSize.value_or(QSize(0, 0)));
-    w->setMaximumSize(entry.def.maximumSize.value_or(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+    const WindowSizeLimits limits =
+        windowSizeLimits(entry.def, w->windowState(), entry.fixedLogicalSize);
+    w->setMinimumSize(limits.minimum);
+    w->setMaximumSize(limits.maximum);
 }
 
 Status QtWindowSystem::show(const QString& label) {
@@ -340,83 +301,74 @@ Status QtWindowSystem::unminimize(const QString& label) {
     return Status::success();
 }
 
-Result<bool> QtWindowSystem::isVisible(const QString& label) const {
+template <typename T, typename Read>
+Result<T> QtWindowSystem::query(const QString& label, Read read) const {
     const Entry* e = find(label);
-    if (!e) return Result<bool>::failure(missing(label).error);
-    return Result<bool>::of(e->widget->isVisible());
+    if (!e) return Result<T>::failure(missing(label).error);
+    return Result<T>::of(read(*e));
+}
+
+Result<bool> QtWindowSystem::isVisible(const QString& label) const {
+    return query<bool>(label, [](const Entry& e) { return e.widget->isVisible(); });
 }
 
 Result<bool> QtWindowSystem::isMinimized(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<bool>::failure(missing(label).error);
-    return Result<bool>::of(e->widget->isMinimized());
+    return query<bool>(label, [](const Entry& e) { return e.widget->isMinimized(); });
 }
 
 Result<bool> QtWindowSystem::isMaximized(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<bool>::failure(missing(label).error);
-    return Result<bool>::of(e->widget->isMaximized());
+    return query<bool>(label, [](const Entry& e) { return e.widget->isMaximized(); });
 }
 
 Result<bool> QtWindowSystem::isFullscreen(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<bool>::failure(missing(label).error);
-    return Result<bool>::of(e->widget->isFullScreen());
+    return query<bool>(label, [](const Entry& e) { return e.widget->isFullScreen(); });
 }
 
 Result<bool> QtWindowSystem::isFocused(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<bool>::failure(missing(label).error);
-    return Result<bool>::of(e->widget->isActiveWindow());
+    return query<bool>(label, [](const Entry& e) { return e.widget->isActiveWindow(); });
 }
 
 Result<QString> QtWindowSystem::title(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<QString>::failure(missing(label).error);
-    return Result<QString>::of(e->widget->windowTitle());
+    return query<QString>(label, [](const Entry& e) { return e.widget->windowTitle(); });
 }
 
 Result<double> QtWindowSystem::scaleFactor(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<double>::failure(missing(label).error);
-    return Result<double>::of(ratio(e->widget));
+    return query<double>(label, [this](const Entry& e) { return ratio(e.widget); });
 }
 
 void QtWindowSystem::rememberFrameMargins(const Entry& entry) const {
     const QWidget* w = entry.widget;
-    const QRect frame = outerGeometry(w);
-    const QRect inner = contentGeometry(w);
-    if (!entry.def.decorations || frame == inner) return;
+    if (!entry.def.decorations) return;
+    const std::optional<QMargins> margins = frameMarginsAround(w);
+    if (!margins) return;
     auto it = m_windows.find(w->property(kLabelProperty).toString());
     if (it == m_windows.end()) return;
-    it->frameMargins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-                                frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    it->frameMargins = *margins;
 }
 
 Result<QPoint> QtWindowSystem::outerPosition(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<QPoint>::failure(missing(label).error);
-    rememberFrameMargins(*e);
-    return Result<QPoint>::of(toPhysical(outerGeometry(e->widget).topLeft(), screenOf(e->widget)));
+    return query<QPoint>(label, [this](const Entry& e) {
+        rememberFrameMargins(e);
+        return toPhysical(outerGeometry(e.widget).topLeft(), screenOf(e.widget));
+    });
 }
 
 Result<QSize> QtWindowSystem::outerSize(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<QSize>::failure(missing(label).error);
-    return Result<QSize>::of(scaled(outerGeometry(e->widget).size(), ratio(e->widget)));
+    return query<QSize>(label, [this](const Entry& e) {
+        return scaled(outerGeometry(e.widget).size(), ratio(e.widget));
+    });
 }
 
 Result<QPoint> QtWindowSystem::innerPosition(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<QPoint>::failure(missing(label).error);
-    return Result<QPoint>::of(
-        toPhysical(contentGeometry(e->widget).topLeft(), screenOf(e->widget)));
+    return query<QPoint>(label, [this](const Entry& e) {
+        return toPhysical(contentGeometry(e.widget).topLeft(), screenOf(e.widget));
+    });
 }
 
 Result<QSize> QtWindowSystem::innerSize(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<QSize>::failure(missing(label).error);
-    return Result<QSize>::of(scaled(contentGeometry(e->widget).size(), ratio(e->widget)));
+    return query<QSize>(label, [this](const Entry& e) {
+        return scaled(contentGeometry(e.widget).size(), ratio(e.widget));
+    });
 }
 
 Status QtWindowSystem::setPosition(const QString& label, QPoint physical) {
@@ -430,21 +382,7 @@ Status QtWindowSystem::setPosition(const QString& label, QPoint physical) {
     // screen's scale until it is shown there.
     if (screen && !w->testAttribute(Qt::WA_WState_Created)) w->setScreen(screen);
     rememberFrameMargins(*e);
-    const QSize size = contentGeometry(w).size();
-    if (!e->def.decorations) {
-        // A window that just lost its frame can still be placed by the old frame margins with
-        // move(); setGeometry() lands where asked.
-        w->setGeometry(QRect(logical, size));
-    } else if (!w->testAttribute(Qt::WA_WState_Created)) {
-        w->move(logical);  // placed by its frame when it is shown
-    } else {
-        // The content goes inside the frame as the window system reports it now, or as last
-        // seen: a window that just got its frame back does not know the frame's size yet, and
-        // move() would then put the content where the frame belongs.
-        QMargins margins = w->windowHandle()->frameMargins();
-        if (margins.isNull()) margins = e->frameMargins;
-        w->setGeometry(QRect(logical + QPoint(margins.left(), margins.top()), size));
-    }
+    placeWindow(w, logical, e->def.decorations, e->frameMargins);
     return Status::success();
 }
 
@@ -495,36 +433,24 @@ Status QtWindowSystem::startDragging(const QString& label) {
 }
 
 Result<QList<Monitor>> QtWindowSystem::monitors() const {
-    QList<Monitor> out;
-    for (const QScreen* screen : QGuiApplication::screens()) out.append(toMonitor(screen));
-    return Result<QList<Monitor>>::of(out);
+    return Result<QList<Monitor>>::of(allMonitors());
 }
 
 Result<std::optional<Monitor>> QtWindowSystem::primaryMonitor() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return Result<std::optional<Monitor>>::of(screen ? std::optional(toMonitor(screen))
-                                                     : std::nullopt);
+    return Result<std::optional<Monitor>>::of(monitorOf(QGuiApplication::primaryScreen()));
 }
 
 Result<std::optional<Monitor>> QtWindowSystem::currentMonitor(const QString& label) const {
-    const Entry* e = find(label);
-    if (!e) return Result<std::optional<Monitor>>::failure(missing(label).error);
-    const QScreen* screen = e->widget->screen();
-    return Result<std::optional<Monitor>>::of(screen ? std::optional(toMonitor(screen))
-                                                     : std::nullopt);
+    return query<std::optional<Monitor>>(
+        label, [](const Entry& e) { return monitorOf(e.widget->screen()); });
 }
 
 Result<std::optional<Monitor>> QtWindowSystem::monitorAt(QPoint physical) const {
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const Monitor m = toMonitor(screen);
-        if (m.rect().contains(physical)) return Result<std::optional<Monitor>>::of(m);
-    }
-    return Result<std::optional<Monitor>>::of(std::nullopt);
+    return Result<std::optional<Monitor>>::of(monitorAtPhysical(physical));
 }
 
 Result<QPoint> QtWindowSystem::cursorPosition() const {
-    const QPoint logical = QCursor::pos();
-    return Result<QPoint>::of(toPhysical(logical, QGuiApplication::screenAt(logical)));
+    return Result<QPoint>::of(cursorPhysical());
 }
 
 void QtWindowSystem::setCloseRequestHandler(const QString& label, CloseRequestHandler handler) {

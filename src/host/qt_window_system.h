@@ -95,6 +95,9 @@ private:
     void rememberFrameMargins(const Entry& entry) const;
     const Entry* find(const QString& label) const;
     Status missing(const QString& label) const;
+    // What `read` tells of the window behind `label`, or the failure for a missing window.
+    template <typename T, typename Read>
+    Result<T> query(const QString& label, Read read) const;
     void applyFlags(Entry& entry);
     void applySizePolicy(Entry& entry);
     QScreen* screenOf(const QWidget* widget) const;

@@ -1,5 +1,6 @@
 #include "host/screen_geometry.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -63,6 +64,29 @@ Monitor toMonitor(const QScreen* screen) {
     m.workArea = QRect(toPhysical(screen->availableGeometry().topLeft(), screen),
                        scaled(screen->availableGeometry().size(), r));
     return m;
+}
+
+std::optional<Monitor> monitorOf(const QScreen* screen) {
+    return screen ? std::optional(toMonitor(screen)) : std::nullopt;
+}
+
+QList<Monitor> allMonitors() {
+    QList<Monitor> out;
+    for (const QScreen* screen : QGuiApplication::screens()) out.append(toMonitor(screen));
+    return out;
+}
+
+std::optional<Monitor> monitorAtPhysical(QPoint physical) {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const Monitor m = toMonitor(screen);
+        if (m.rect().contains(physical)) return m;
+    }
+    return std::nullopt;
+}
+
+QPoint cursorPhysical() {
+    const QPoint logical = QCursor::pos();
+    return toPhysical(logical, QGuiApplication::screenAt(logical));
 }
 
 }  // namespace quorvel::host::screens

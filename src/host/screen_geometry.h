@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSize>
 #include <QWidget>
+#include <optional>
 
 // Between Qt's coordinates and the window system's physical pixels. Qt keeps each screen's
 // top-left corner in physical pixels and scales only around it by the screen's factor: a monitor
@@ -38,5 +39,13 @@ QRect outerGeometry(const QWidget* w);
 
 // The monitor as the window system interface reports it, in physical pixels.
 Monitor toMonitor(const QScreen* screen);
+// The same, none for no screen.
+std::optional<Monitor> monitorOf(const QScreen* screen);
+// Every monitor, in Qt's order of its screens.
+QList<Monitor> allMonitors();
+// The monitor showing a point given in physical pixels, or none.
+std::optional<Monitor> monitorAtPhysical(QPoint physical);
+// The mouse pointer in physical pixels.
+QPoint cursorPhysical();
 
 }  // namespace quorvel::host::screens

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_common/typed_confirmation_rule.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,21 +36,6 @@ struct ConfirmDialogElements {
     // The page content blurred while the dialog is open; optional. Left alone when it already
     // has a graphics effect or contains the overlay.
     QWidget* blurTarget = nullptr;
-};
-
-struct TypedConfirmation {
-    // The value the user must type, normalised once when the dialog opens. An empty value can
-    // never be matched, so the dialog can then only be cancelled.
-    QString expectedValue{};
-    // Applied to the expected value and to every input value before comparing. Default: trims
-    // surrounding white space.
-    std::function<QString(const QString&)> normalizeInput{};
-    std::optional<QString> label{};        // field label; the resting label is kept when absent
-    std::optional<QString> placeholder{};  // input placeholder; empty when absent
-    std::optional<QString> hint{};         // shown while the input is empty or matches (trimmed)
-    // Shown while a non-empty value doesn't match (trimmed); "Entered value does not match."
-    // when absent or blank.
-    std::optional<QString> mismatchMessage{};
 };
 
 // Only the texts that are present replace the resting ones, and only while the dialog is open.

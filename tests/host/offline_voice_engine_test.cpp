@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <limits>
 #include <optional>
 
 using quorvel::Json;
@@ -86,111 +85,7 @@ void makePack(const QString& root, const QStringList& models,
     }
 }
 
-// ---- Tables and pure helpers -------------------------------------------------------------------
-
-TEST(OfflineVoiceTables, VoicePackIdsSelectTheirModelAndAnythingElseSelectsAmy) {
-    const std::vector<std::pair<const char*, const char*>> cases = {
-        {"aurora", "en_US-amy-medium"},     {"atlas", "en_US-ryan-high"},
-        {"sage", "en_US-lessac-high"},      {"luna", "en_US-ljspeech-high"},
-        {"ivy", "en_US-hfc_female-medium"}, {"oak", "en_US-hfc_male-medium"},
-        {"cora", "en_GB-cori-high"},        {"  cora\t", "en_GB-cori-high"},
-        {"Aurora", "en_US-amy-medium"},     {"CORA", "en_US-amy-medium"},
-        {"", "en_US-amy-medium"},           {"nova", "en_US-amy-medium"},
-    };
-    for (const auto& [pack, model] : cases) {
-        EXPECT_EQ(voiceModelForPack(QString::fromUtf8(pack)), QString::fromLatin1(model)) << pack;
-    }
-}
-
-TEST(OfflineVoiceTables, LengthScaleClampsTheRateAndKeepsThreeDecimals) {
-    const std::vector<std::pair<qint32, const char*>> cases = {
-        {30, "1.667"},
-        {60, "1.667"},
-        {96, "1.042"},
-        {100, "1.000"},
-        {125, "0.800"},
-        {140, "0.714"},
-        {280, "0.714"},
-        {-5, "1.667"},
-        {std::numeric_limits<qint32>::min(), "1.667"},
-        {std::numeric_limits<qint32>::max(), "0.714"},
-    };
-    for (const auto& [rate, text] : cases) {
-        EXPECT_EQ(lengthScaleText(rate), QString::fromLatin1(text)) << rate;
-    }
-}
-
-TEST(OfflineVoiceTables, OutputFileNameCarriesProcessIdAndNanoseconds) {
-    EXPECT_EQ(offlineVoiceOutputFileName(4242, 1765800000123456789),
-              QStringLiteral("quorvel-offline-voice-4242-1765800000123456789.wav"));
-}
-
-TEST(OfflineVoiceTables, RuntimeIsCheckedProgramFirstAndPhonemeDataLast) {
-    const auto runtime = runtimeResources();
-    ASSERT_FALSE(runtime.empty());
-    EXPECT_EQ(runtime.front().role, RuntimeRole::Program);
-    EXPECT_EQ(runtime.back().role, RuntimeRole::PhonemeData);
-    EXPECT_TRUE(runtime.back().isFolder());
-    EXPECT_EQ(runtimeResourcePath(RuntimeRole::DiacriticsModel),
-              QStringLiteral("tts/piper/libtashkeel_model.ort"));
-    EXPECT_EQ(runtimeResourcePath(RuntimeRole::PhonemeData),
-              QStringLiteral("tts/piper/espeak-ng-data"));
-#ifndef Q_OS_WIN
-    QStringList paths;
-    for (const RuntimeResource& entry : runtime) paths << QString::fromLatin1(entry.relativePath);
-    EXPECT_EQ(paths,
-              QStringList({"tts/piper/piper", "tts/piper/libonnxruntime.so.1.14.1",
-                           "tts/piper/libpiper_phonemize.so.1", "tts/piper/libespeak-ng.so.1",
-                           "tts/piper/libtashkeel_model.ort", "tts/piper/espeak-ng-data"}));
-#endif
-}
-
-TEST(OfflineVoiceTables, CandidatesKeepLookupOrderAndDropRepeatedPaths) {
-    const QString r = QStringLiteral("tts/models/a.onnx");
-    struct Case {
-        const char* label;
-        CandidateRoots roots;
-        QStringList expected;
-    };
-    const std::vector<Case> cases = {
-        {"all five, in order",
-         {QStringLiteral("/p"), QStringLiteral("/res"), QStringLiteral("/src/quorvel"),
-          QStringLiteral("/cwd")},
-         {"/p/tts/models/a.onnx", "/res/tts/models/a.onnx",
-          "/src/quorvel/resources/tts/models/a.onnx", "/cwd/quorvel/resources/tts/models/a.onnx",
-          "/cwd/resources/tts/models/a.onnx"}},
-        {"unresolved roots are left out",
-         {std::nullopt, std::nullopt, QStringLiteral("/src/quorvel"), std::nullopt},
-         {"/src/quorvel/resources/tts/models/a.onnx"}},
-        {"resource folder equal to the pack folder keeps the first",
-         {QStringLiteral("/p"), QStringLiteral("/p/"), QStringLiteral("/s/q"), std::nullopt},
-         {"/p/tts/models/a.onnx", "/s/q/resources/tts/models/a.onnx"}},
-        {"working directory above the source folder repeats candidate 3",
-         {std::nullopt, std::nullopt, QStringLiteral("/w/quorvel"), QStringLiteral("/w")},
-         {"/w/quorvel/resources/tts/models/a.onnx", "/w/resources/tts/models/a.onnx"}},
-        {"working directory in the source folder repeats candidate 3 as candidate 5",
-         {std::nullopt, std::nullopt, QStringLiteral("/w/quorvel"), QStringLiteral("/w/quorvel/.")},
-         {"/w/quorvel/resources/tts/models/a.onnx",
-          "/w/quorvel/./quorvel/resources/tts/models/a.onnx"}},
-        {"repeated separators and dot steps are the same components; parent steps are not",
-         {QStringLiteral("/a//b"), QStringLiteral("/a/./b"), QStringLiteral("/a/c/../b"),
-          std::nullopt},
-         {"/a//b/tts/models/a.onnx", "/a/c/../b/resources/tts/models/a.onnx"}},
-        {"trailing separator on the source folder still names it",
-         {std::nullopt, std::nullopt, QStringLiteral("/src/quorvel/"), QStringLiteral("/cwd")},
-         {"/src/quorvel/resources/tts/models/a.onnx", "/cwd/quorvel/resources/tts/models/a.onnx",
-          "/cwd/resources/tts/models/a.onnx"}},
-        {"no source folder: only the working directory's resources",
-         {std::nullopt, std::nullopt, QString(), QStringLiteral("/cwd")},
-         {"/cwd/resources/tts/models/a.onnx"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        QStringList expected;
-        for (const QString& path : c.expected) expected << QDir::toNativeSeparators(path);
-        EXPECT_EQ(resourceCandidates(c.roots, r), expected);
-    }
-}
+// ---- The default configuration -----------------------------------------------------------------
 
 TEST(OfflineVoiceTables, DefaultPackFolderIsTheFolderHoldingTheStateDocument) {
     quorvel::testing::TempEnv env;
