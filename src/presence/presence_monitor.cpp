@@ -22,7 +22,11 @@ bool DesktopEnvironment::isWayland() const {
 PresenceMonitor::PresenceMonitor(const InstantSource& clock, qint64 idleThresholdMs,
                                  QObject* parent)
     : QObject(parent), m_thresholdMs(idleThresholdMs), m_tracker(clock) {
-    m_tracker.onAway = [this](const Absence& absence) { emit away(absence); };
+    m_tracker.onAway = [this](const Absence& absence) {
+        static const char* const kinds[] = {"no input", "session locked", "asleep"};
+        qCInfo(lcPresence) << "away:" << kinds[static_cast<int>(absence.kind)];
+        emit away(absence);
+    };
     m_tracker.onBack = [this](const Absence& ended, const Instant& at) { emit back(ended, at); };
 }
 

@@ -92,6 +92,25 @@ e2e_start_accessibility() {
 }
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# e2e_start_login_manager SESSION_ID: a private system bus ($DBUS_SYSTEM_BUS_ADDRESS) with a
+# stand-in login manager (python3-dbusmock's logind template) that knows one graphical session of
+# this user; the app is told it runs in that session (XDG_SESSION_ID). e2e_login COMMAND ARGS
+# speaks for it (login_manager.py: lock, unlock, sleep, wake).
+e2e_start_login_manager() {
+  local address
+  dbus-daemon --session --nofork --print-address=3 3>"$E2E_TMP/system-bus" \
+    >"$E2E_TMP/system-bus.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_for 10 test -s "$E2E_TMP/system-bus" || fail "no private system bus"
+  address=$(head -n1 "$E2E_TMP/system-bus")
+  export DBUS_SYSTEM_BUS_ADDRESS=$address XDG_SESSION_ID=$1
+  /usr/bin/python3 -m dbusmock --system --template logind >"$E2E_TMP/logind.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_login wait || fail "the stand-in login manager did not start: $(cat "$E2E_TMP/logind.log")"
+  e2e_login add-session "$1" || fail "no session $1"
+}
+e2e_login() { /usr/bin/python3 "$E2E_DIR/login_manager.py" "$@"; }
+
 # e2e_ui COMMAND ARGS...: runs the accessibility driver with Debian's own Python.
 e2e_ui() { /usr/bin/python3 -W ignore "$E2E_DIR/atspi_driver.py" "$@"; }
 
