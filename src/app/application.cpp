@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/command_line.h"
+#include "app/remote_client.h"
 
 #include "host/app_identity.h"
 #include "host/fatal_signals.h"
@@ -37,6 +38,7 @@ Application::Application()
       m_bus(std::make_unique<host::EventBus>(m_windows.get())),
       m_tones(m_scheduler) {
     host::registerHostCommands(*m_bridge, host::ExitControl::forRunningApplication());
+    m_options.load();
     m_offlineVoice = std::make_unique<host::OfflineVoiceEngine>(m_scheduler);
     m_offlineVoice->registerCommands(*m_bridge);
     m_document = std::make_unique<session::DocumentOwner>(host::BridgeClient(m_bridge.get(), kMain),
@@ -92,6 +94,7 @@ void Application::registerPages() {
              .vendorBaseUrl = QStringLiteral(QUORVEL_VENDOR_BASE_URL_STRING),
              .runningVersion = QStringLiteral(QUORVEL_VERSION_STRING),
              .speech = m_speech.get(),
+             .options = &m_options,
              .makeClipPlayer =
                  [this]() -> std::unique_ptr<guidance::ClipPlayer> {
                      return std::make_unique<guidance::QtClipPlayer>(m_scheduler);
@@ -169,7 +172,7 @@ bool Application::claimInstance() {
     return true;
 }
 
-bool Application::start() {
+bool Application::start(bool startedAtLogin) {
     const host::Status created = m_windows->createWindow(host::mainWindowSpec());
     if (!created || !m_mainWindow) {
         qCCritical(lcApp).noquote() << "failed to create the main window:" << created.error;
@@ -256,7 +259,30 @@ bool Application::start() {
 
     startTray();
     m_engine->start();
+    startDesktopIntegration(startedAtLogin);
     return true;
+}
+
+void Application::startDesktopIntegration(bool startedAtLogin) {
+    DesktopIntegration::Hooks hooks;
+    hooks.session.model = [this]() { return main_window::MainViewModel::fromEngine(*m_engine); };
+    hooks.session.phaseStartedAtEpochMs = [this]() { return m_engine->stateStartedAtEpochMs(); };
+    hooks.session.breakNowThresholdSeconds = [this]() {
+        return model::manualBreakThresholdSeconds(m_engine->preferences());
+    };
+    hooks.session.startBreakNow = [this]() {
+        if (m_engine->isManualBreakAvailable()) m_engine->enterBreak();
+    };
+    hooks.session.isStrictBreak = [this]() { return m_engine->isStrictBreak(); };
+    hooks.session.quit = [this]() { quitFromOutsideTheWindow(QStringLiteral("command-line")); };
+    hooks.trayShown = [this]() { return m_tray && m_tray->isShown(); };
+    hooks.hideToTray = [this]() { m_windows->hide(kMain); };
+    hooks.startDay = [this]() {
+        if (!m_engine->hasStartedDay()) m_engine->startDay();
+    };
+    m_desktop = std::make_unique<DesktopIntegration>(m_instance.get(), m_options, m_clock,
+                                                     m_scheduler, std::move(hooks));
+    m_desktop->start(startedAtLogin);
 }
 
 void Application::startTray() {
@@ -397,6 +423,13 @@ int run(int argc, char** argv) {
         std::fputs(command.error.toLocal8Bit().constData(), stderr);
         return command.exitCode;
     }
+    if (command.remote) {
+        // Asking the running copy needs no display and never starts a copy of its own.
+        QCoreApplication client(argc, argv);
+        return runRemoteCommand(*command.remote, command.json,
+                                host::SingleInstance(host::appDataFolder()).serverName(), stdout,
+                                stderr);
+    }
     const PlatformChoice platform =
         choosePlatform([](const char* name) { return qgetenv(name); });
     if (!platform.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform.platform);
@@ -412,7 +445,7 @@ int run(int argc, char** argv) {
 
     Application app;
     if (!app.claimInstance()) return 0;
-    if (!app.start()) return 1;
+    if (!app.start(command.autostart)) return 1;
     const int exitCode = QApplication::exec();
     app.finishPendingWrites();
     qCInfo(lcLifecycle) << "exiting with code" << exitCode;

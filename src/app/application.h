@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/desktop_integration.h"
 #include "app/engine_adapters.h"
 #include "app/termination_signals.h"
 #include "app/tray_icon.h"
 #include "guidance/clip_player.h"
 #include "guidance/system_speech.h"
 #include "guidance/voice_guide.h"
+#include "host/app_options.h"
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
@@ -39,9 +41,9 @@ public:
 
     // Takes the single-instance lock; false when another copy runs and was asked to come forward.
     bool claimInstance();
-    // Creates the main window and starts the session engine. False when the window could not be
-    // created.
-    bool start();
+    // Creates the main window and starts the session engine (`startedAtLogin`: by the desktop's
+    // autostart entry). False when the window could not be created.
+    bool start(bool startedAtLogin = false);
     // Runs the event loop a little longer, after it has ended, until the document writes under
     // way have finished (a value the settings window committed as the application quit), for
     // at most kFinishWritesMs.
@@ -55,6 +57,8 @@ private:
     void endFromOutside(const char* why);
     void startVoiceGuidance();
     void startTray();
+    // The command line's answers and the start at login (see DesktopIntegration).
+    void startDesktopIntegration(bool startedAtLogin);
     // Asks the quit question in the full window (the compact timer is too small for it).
     void quitFromOutsideTheWindow(const QString& source);
     main_window::BreakVoice::Session breakVoiceSession();
@@ -76,6 +80,8 @@ private:
     guidance::MotivationPicker m_motivation;
     std::unique_ptr<main_window::WindowManager> m_windowManager;
     std::unique_ptr<session::SessionEngine> m_engine;
+    // The options file beside the state document.
+    host::AppOptions m_options;
     std::unique_ptr<guidance::QtSpeechService> m_speech;
     std::unique_ptr<guidance::QtClipPlayer> m_voiceClips;
     std::unique_ptr<guidance::VoiceGuide> m_voiceGuide;
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     ui::FocusRing m_focusRing;
     ui::KeyboardActivation m_keyboardActivation;
+    std::unique_ptr<DesktopIntegration> m_desktop;
     bool m_endingFromOutside = false;
     // The quit question was asked from the compact timer, which was expanded for it.
     bool m_compactBeforeQuitQuestion = false;

@@ -197,6 +197,14 @@ void GeneralTab::reportChange() {
     if (!m_rendering) emit changed(collect());
 }
 
+void GeneralTab::addOptionsSection(QWidget* section) {
+    auto* column = qobject_cast<QVBoxLayout*>(layout());
+    const int at = column ? column->indexOf(m_updates) : -1;
+    if (at < 0) return;
+    section->setParent(this);
+    column->insertWidget(at, section);
+}
+
 void GeneralTab::showBypassAttempts(std::int64_t count) {
     ui::setTextIfChanged(m_bypassNote, bypassAttemptsNote(count));
     m_resetBypass->setEnabled(count > 0);

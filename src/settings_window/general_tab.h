@@ -38,6 +38,9 @@ public:
     // Shows what the reminder rules made of the fields.
     void showReminderRules(const ReminderEditorResult& result);
     void showBypassAttempts(std::int64_t count);
+    // Places a section of options that live outside the preferences (time away...) above the
+    // update panel.
+    void addOptionsSection(QWidget* section);
     AppUpdatePanel& updates() { return *m_updates; }
 
 signals:

@@ -7,6 +7,7 @@
 #include "settings_window/newsletter_signup.h"
 #include "settings_window/settings_widgets.h"
 #include "settings_window/sound_tab.h"
+#include "settings_window/startup_section.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/close_on_escape.h"
 #include "ui_common/return_to_main_window.h"
@@ -140,6 +141,10 @@ QWidget* SettingsPage::buildTabs() {
         m_controller->saveSilently(preferences);
     };
     m_general = new GeneralTab(std::move(updates));
+    if (m_services.options) {
+        m_general->addOptionsSection(new StartupSection(*m_services.options, host::AutostartEntry(),
+                                                        QCoreApplication::applicationFilePath()));
+    }
     panel(kTabs[0], m_general);
 
     VoicePanel::Services voice{.bridge = m_services.bridge,

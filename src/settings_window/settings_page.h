@@ -7,6 +7,7 @@
 #include "host/links.h"
 #include "host/window_system.h"
 #include "guidance/voice_guide.h"
+#include "host/app_options.h"
 #include "settings_window/layout_tab.h"
 #include "settings_window/reminder_schedule_editor.h"
 #include "settings_window/settings_controller.h"
@@ -44,6 +45,8 @@ struct SettingsServices {
     // The system's speech voices (shared) and a clip player of this window's own; without them
     // voice guidance reads as unavailable here.
     guidance::SpeechService* speech = nullptr;
+    // The options file; without it the sections of options kept there are hidden.
+    host::AppOptions* options = nullptr;
     std::function<std::unique_ptr<guidance::ClipPlayer>()> makeClipPlayer;
 };
 
