@@ -66,8 +66,8 @@ QByteArray AutostartEntry::contents(const QString& executablePath) {
                        "X-KDE-autostart-after=panel\n"
                        "X-KDE-autostart-phase=2\n"
                        "X-MATE-Autostart-Delay=%2\n")
-            .arg(exec)
-            .arg(kStartDelaySeconds);
+            // Both at once: a %1 in the path is not a place to fill.
+            .arg(exec, QString::number(kStartDelaySeconds));
     return text.toUtf8();
 }
 
