@@ -1,6 +1,8 @@
 #include "host/single_instance.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <cstring>
 #include <functional>
@@ -99,9 +101,13 @@ private:
     QByteArray m_old;
 };
 
+// Runs the event loop until `done`, for at most ten seconds of wall-clock time.
 bool waitUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::usleep(500);
     }
     return done();
 }
@@ -221,6 +227,55 @@ TEST(SingleInstance, ThePeerUidIsTheConnectingProcesssOwn) {
     ASSERT_TRUE(server.waitForNewConnection(2000));
     EXPECT_EQ(SingleInstance::peerUid(*server.nextPendingConnection()),
               static_cast<long long>(::geteuid()));
+}
+
+// Even with the folder and the socket opened to others by hand, another user's connection is
+// closed unread: no activation, no request, no answer.
+TEST(SingleInstance, AnotherUsersConnectionIsClosedUnread) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString folder = dir.path() + QStringLiteral("/com.brenwick.quorvel");
+    RuntimeDir env(QByteArray{});
+    SingleInstance primary(folder);
+    ASSERT_EQ(primary.acquire(), SingleInstance::Role::Primary);
+    int heard = 0;
+    QObject::connect(&primary, &SingleInstance::activationRequested, [&]() { ++heard; });
+    QObject::connect(&primary, &SingleInstance::requestReceived,
+                     [&](const QByteArray&, InstanceConnection* connection) {
+                         ++heard;
+                         connection->send("answer\n");
+                     });
+    const QByteArray socketPath = QFile::encodeName(primary.serverName());
+    ::chmod(QFile::encodeName(folder).constData(), 0711);
+    ::chmod(socketPath.constData(), 0777);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(101);
+        const char request[] = "activate\n{\"v\":1,\"command\":\"status\"}\n";
+        (void)::write(fd, request, sizeof request - 1);
+        // Whatever comes back before the other side closes.
+        char buffer[64];
+        ssize_t total = 0;
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) total += n;
+        ::_exit(static_cast<int>(std::min<ssize_t>(total, 99)));
+    }
+    int status = 0;
+    bool reaped = false;
+    ASSERT_TRUE(waitUntil([&]() {
+        reaped = reaped || ::waitpid(child, &status, WNOHANG) == child;
+        return reaped;
+    }));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100/101: the child could not connect; else bytes read";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 0);
 }
 
 }  // namespace
