@@ -28,8 +28,8 @@ CommandLineOutcome parseCommandLine(const QStringList& given) {
         if (argument.startsWith(QLatin1String("--status="))) {
             const QString format = argument.mid(9);
             if (format != QLatin1String("json")) {
-                return refused(QStringLiteral("unknown status format '%1' (json is known)")
-                                   .arg(format));
+                return refused(
+                    QStringLiteral("unknown status format '%1' (json is known)").arg(format));
             }
             json = true;
             arguments << QStringLiteral("--status");
@@ -56,8 +56,8 @@ CommandLineOutcome parseCommandLine(const QStringList& given) {
         QStringLiteral("Start the break now, as the \"Start break now\" button does."));
     const QCommandLineOption show(QStringLiteral("show"),
                                   QStringLiteral("Bring the window forward (or start Quorvel)."));
-    const QCommandLineOption quit(QStringLiteral("quit"),
-                                  QStringLiteral("Quit the running copy, as the tray's Quit does."));
+    const QCommandLineOption quit(
+        QStringLiteral("quit"), QStringLiteral("Quit the running copy, as the tray's Quit does."));
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
         QStringLiteral("Start as at login: minimised to the tray when there is one."));

@@ -11,8 +11,7 @@ DesktopIntegration::DesktopIntegration(host::SingleInstance* instance, host::App
                                        Hooks hooks, QObject* parent)
     : QObject(parent), m_options(options), m_hooks(std::move(hooks)) {
     if (instance) {
-        m_remote =
-            std::make_unique<RemoteControl>(*instance, clock, scheduler, m_hooks.session);
+        m_remote = std::make_unique<RemoteControl>(*instance, clock, scheduler, m_hooks.session);
     }
 }
 

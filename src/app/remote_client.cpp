@@ -71,8 +71,8 @@ int follow(QLocalSocket& socket, bool json, const QString& first, std::FILE* out
 
 }  // namespace
 
-int runRemoteCommand(RemoteCommand command, bool json, const QString& serverName,
-                     std::FILE* out, std::FILE* err) {
+int runRemoteCommand(RemoteCommand command, bool json, const QString& serverName, std::FILE* out,
+                     std::FILE* err) {
     const QDeadlineTimer deadline(kRemoteAnswerMs);
     QLocalSocket socket;
     socket.connectToServer(serverName);

@@ -12,8 +12,8 @@ namespace quorvel::app {
 
 // Exit codes: 0 answered (or, with --follow, the running copy quit), 1 no copy runs (or it did
 // not answer in time), 2 the running copy refused.
-int runRemoteCommand(RemoteCommand command, bool json, const QString& serverName,
-                     std::FILE* out, std::FILE* err);
+int runRemoteCommand(RemoteCommand command, bool json, const QString& serverName, std::FILE* out,
+                     std::FILE* err);
 
 // How long a command waits for the running copy, in all.
 inline constexpr int kRemoteAnswerMs = 900;

@@ -32,42 +32,45 @@ void RemoteControl::handle(const QByteArray& line, host::InstanceConnection* con
     }
     qCDebug(lcApp).noquote() << "command line asks:" << remoteCommandName(*request.command);
     switch (*request.command) {
-    case RemoteCommand::Status:
-        connection->send(formatStatusReply(status()));
-        connection->close();
-        return;
-    case RemoteCommand::Follow: {
-        const SessionStatus now = status();
-        connection->send(formatStatusReply(now));
-        m_followers.push_back({connection, now});
-        if (m_followTimer == 0) {
-            m_followTimer = m_scheduler.repeating(kFollowPeriodMs, [this]() { followTick(); });
+        case RemoteCommand::Status:
+            connection->send(formatStatusReply(status()));
+            connection->close();
+            return;
+        case RemoteCommand::Follow: {
+            const SessionStatus now = status();
+            connection->send(formatStatusReply(now));
+            m_followers.push_back({connection, now});
+            if (m_followTimer == 0) {
+                m_followTimer = m_scheduler.repeating(kFollowPeriodMs, [this]() { followTick(); });
+            }
+            return;
         }
-        return;
-    }
-    case RemoteCommand::BreakNow: {
-        const QString refusal =
-            breakNowRefusal(m_session.model(), m_session.breakNowThresholdSeconds());
-        if (refusal.isEmpty()) {
-            m_session.startBreakNow();
+        case RemoteCommand::BreakNow: {
+            const QString refusal =
+                breakNowRefusal(m_session.model(), m_session.breakNowThresholdSeconds());
+            if (!refusal.isEmpty()) {
+                connection->send(formatRefusedReply(refusal));
+                connection->close();
+                return;
+            }
+            // The answer goes out before the break screens are built, so it arrives at once.
             connection->send(formatDoneReply(QStringLiteral("Break started.")));
-        } else {
-            connection->send(formatRefusedReply(refusal));
+            connection->close();
+            m_session.startBreakNow();
+            return;
         }
-        connection->close();
-        return;
-    }
-    case RemoteCommand::Quit: {
-        const bool strict = m_session.isStrictBreak();
-        // The answer goes out first: the quit question may end the process before long.
-        connection->send(
-            strict ? formatRefusedReply(QString::fromLatin1(session::StrictModeGuard::kQuitting))
-                   : formatDoneReply(QStringLiteral("Quorvel asks to confirm in its window.")));
-        connection->close();
-        // In a strict break the procedure refuses and counts the attempt, as the tray's does.
-        m_session.quit();
-        return;
-    }
+        case RemoteCommand::Quit: {
+            const bool strict = m_session.isStrictBreak();
+            // The answer goes out first: the quit question may end the process before long.
+            connection->send(
+                strict
+                    ? formatRefusedReply(QString::fromLatin1(session::StrictModeGuard::kQuitting))
+                    : formatDoneReply(QStringLiteral("Quorvel asks to confirm in its window.")));
+            connection->close();
+            // In a strict break the procedure refuses and counts the attempt, as the tray's does.
+            m_session.quit();
+            return;
+        }
     }
 }
 

@@ -21,14 +21,19 @@ constexpr CommandName kCommands[] = {
 
 const char* phaseName(SessionStatus::Phase phase) {
     switch (phase) {
-    case SessionStatus::Phase::Sitting: return "sitting";
-    case SessionStatus::Phase::Break: return "break";
-    case SessionStatus::Phase::Ready: break;
+        case SessionStatus::Phase::Sitting:
+            return "sitting";
+        case SessionStatus::Phase::Break:
+            return "break";
+        case SessionStatus::Phase::Ready:
+            break;
     }
     return "ready";
 }
 
-QByteArray line(const Json& json) { return QByteArray::fromStdString(json.dump()) + '\n'; }
+QByteArray line(const Json& json) {
+    return QByteArray::fromStdString(json.dump()) + '\n';
+}
 
 std::optional<Json> parseLine(const QByteArray& text) {
     const Json json = Json::parse(text.trimmed().toStdString(), nullptr, false);
@@ -62,8 +67,8 @@ QString remoteCommandName(RemoteCommand command) {
 }
 
 QByteArray formatRequest(RemoteCommand command) {
-    return line(Json{{"v", kRemoteProtocolVersion},
-                     {"command", remoteCommandName(command).toStdString()}});
+    return line(
+        Json{{"v", kRemoteProtocolVersion}, {"command", remoteCommandName(command).toStdString()}});
 }
 
 ParsedRequest parseRequest(const QByteArray& text) {
@@ -123,9 +128,12 @@ SessionStatus sessionStatus(const main_window::MainViewModel& model, std::int64_
 QString statusLine(const SessionStatus& status) {
     const QString left = main_window::formatMinutesSeconds(status.secondsLeft);
     switch (status.phase) {
-    case SessionStatus::Phase::Sitting: return QStringLiteral("Sitting: next break in ") + left;
-    case SessionStatus::Phase::Break: return QStringLiteral("Break: ") + left + QStringLiteral(" left");
-    case SessionStatus::Phase::Ready: break;
+        case SessionStatus::Phase::Sitting:
+            return QStringLiteral("Sitting: next break in ") + left;
+        case SessionStatus::Phase::Break:
+            return QStringLiteral("Break: ") + left + QStringLiteral(" left");
+        case SessionStatus::Phase::Ready:
+            break;
     }
     return QStringLiteral("Ready: the day has not started");
 }
@@ -182,15 +190,17 @@ Json notRunningJson() {
 
 QString breakNowRefusal(const main_window::MainViewModel& model, std::int64_t thresholdSeconds) {
     if (model.isQuitting) return QStringLiteral("Quorvel is quitting.");
-    if (model.state == main_window::Phase::Break) return QStringLiteral("A break is already running.");
+    if (model.state == main_window::Phase::Break)
+        return QStringLiteral("A break is already running.");
     if (!model.hasStartedDay) return QStringLiteral("The day has not started yet.");
     if (!model.preferences.manualBreakStartEnabled) {
         return QStringLiteral("Starting a break early is turned off in Settings.");
     }
     if (model.remainingSeconds <= 0) return QStringLiteral("The break is about to start.");
     if (model.remainingSeconds > thresholdSeconds) {
-        return QStringLiteral("\"Start break now\" is offered in the last %1 before a break; the "
-                              "next break is in %2.")
+        return QStringLiteral(
+                   "\"Start break now\" is offered in the last %1 before a break; the "
+                   "next break is in %2.")
             .arg(minutesPhrase(thresholdSeconds / 60),
                  main_window::formatMinutesSeconds(model.remainingSeconds));
     }
@@ -218,8 +228,7 @@ ParsedReply parseReply(const QByteArray& text) {
     const auto version = json->find("v");
     const auto ok = json->find("ok");
     if (version == json->end() || !version->is_number_integer() ||
-        version->get<int>() != kRemoteProtocolVersion || ok == json->end() ||
-        !ok->is_boolean()) {
+        version->get<int>() != kRemoteProtocolVersion || ok == json->end() || !ok->is_boolean()) {
         return reply;
     }
     reply.ok = ok->get<bool>();

@@ -80,22 +80,26 @@ void AppOptions::load() {
                                             << stored.toString() << "- using the default";
         }
     }
-    for (const auto& [key, flag] :
-         {std::pair{kStartDayKey, &m_startDayAtLogin}, std::pair{kEntryMadeKey, &m_autostartEntryMade}}) {
+    for (const auto& [key, flag] : {std::pair{kStartDayKey, &m_startDayAtLogin},
+                                    std::pair{kEntryMadeKey, &m_autostartEntryMade}}) {
         if (!file.contains(key)) continue;
         const QVariant stored = file.value(key);
         if (const auto value = readBool(stored)) {
             *flag = *value;
         } else {
-            qCWarning(lcSettings).noquote() << "bad option" << key << "=" << stored.toString()
-                                            << "- using the default";
+            qCWarning(lcSettings).noquote()
+                << "bad option" << key << "=" << stored.toString() << "- using the default";
         }
     }
 }
 
-Status AppOptions::setStartDayAtLogin(bool on) { return setFlag(m_startDayAtLogin, on); }
+Status AppOptions::setStartDayAtLogin(bool on) {
+    return setFlag(m_startDayAtLogin, on);
+}
 
-Status AppOptions::setAutostartEntryMade(bool made) { return setFlag(m_autostartEntryMade, made); }
+Status AppOptions::setAutostartEntryMade(bool made) {
+    return setFlag(m_autostartEntryMade, made);
+}
 
 Status AppOptions::setFlag(bool& flag, bool on) {
     if (on == flag) return Status::success();

@@ -30,7 +30,9 @@ QString AutostartEntry::installedExecutablePath() {
     return chosen.isEmpty() ? QString::fromLatin1(kDefaultInstalledPath) : chosen;
 }
 
-bool AutostartEntry::exists() const { return QFileInfo::exists(m_path); }
+bool AutostartEntry::exists() const {
+    return QFileInfo::exists(m_path);
+}
 
 Status AutostartEntry::create(const QString& executablePath) const {
     return FileStore::writePersistedText(m_path, contents(executablePath));
@@ -40,8 +42,8 @@ Status AutostartEntry::remove() const {
     if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink()) return Status::success();
     QFile file(m_path);
     if (!file.remove()) {
-        return Status::failure(QStringLiteral("Failed removing %1: %2")
-                                   .arg(m_path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("Failed removing %1: %2").arg(m_path, file.errorString()));
     }
     return Status::success();
 }
@@ -51,21 +53,22 @@ QByteArray AutostartEntry::contents(const QString& executablePath) {
     QString exec = execArgument(executablePath);
     exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     const QString text =
-        QStringLiteral("[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Name=Quorvel\n"
-                       "Comment=Stand up at regular intervals: sitting countdown, reminders and "
-                       "guided breaks\n"
-                       "Exec=%1 --autostart\n"
-                       "Icon=quorvel\n"
-                       "Terminal=false\n"
-                       "NoDisplay=true\n"
-                       "X-GNOME-Autostart-enabled=true\n"
-                       "X-GNOME-Autostart-Phase=Applications\n"
-                       "X-GNOME-Autostart-Delay=%2\n"
-                       "X-KDE-autostart-after=panel\n"
-                       "X-KDE-autostart-phase=2\n"
-                       "X-MATE-Autostart-Delay=%2\n")
+        QStringLiteral(
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Quorvel\n"
+            "Comment=Stand up at regular intervals: sitting countdown, reminders and "
+            "guided breaks\n"
+            "Exec=%1 --autostart\n"
+            "Icon=quorvel\n"
+            "Terminal=false\n"
+            "NoDisplay=true\n"
+            "X-GNOME-Autostart-enabled=true\n"
+            "X-GNOME-Autostart-Phase=Applications\n"
+            "X-GNOME-Autostart-Delay=%2\n"
+            "X-KDE-autostart-after=panel\n"
+            "X-KDE-autostart-phase=2\n"
+            "X-MATE-Autostart-Delay=%2\n")
             // Both at once: a %1 in the path is not a place to fill.
             .arg(exec, QString::number(kStartDelaySeconds));
     return text.toUtf8();
@@ -75,8 +78,8 @@ QString execArgument(const QString& path) {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QString text = path;
     text.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    const bool quote = std::any_of(text.begin(), text.end(),
-                                   [](QChar c) { return reserved.contains(c); });
+    const bool quote =
+        std::any_of(text.begin(), text.end(), [](QChar c) { return reserved.contains(c); });
     if (!quote) return text;
     QString quoted;
     for (const QChar c : text) {

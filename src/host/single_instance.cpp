@@ -56,7 +56,9 @@ void InstanceConnection::send(const QByteArray& line) {
     m_socket->flush();
 }
 
-void InstanceConnection::close() { m_socket->disconnectFromServer(); }
+void InstanceConnection::close() {
+    m_socket->disconnectFromServer();
+}
 
 SingleInstance::SingleInstance(const QString& appDataFolder, QObject* parent)
     : QObject(parent), m_folder(appDataFolder) {

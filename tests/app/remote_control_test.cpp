@@ -2,12 +2,12 @@
 
 #include "support/virtual_time.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QLocalSocket>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <QThread>
 
 using namespace quorvel::app;
 using quorvel::host::SingleInstance;
@@ -88,7 +88,8 @@ TEST_F(RemoteControlTest, EachCommandGetsOneAnswerUnderTheButtonsRules) {
     replies = ask(RemoteCommand::BreakNow);
     ASSERT_EQ(replies.size(), 1);
     EXPECT_FALSE(replies[0].ok);
-    EXPECT_TRUE(replies[0].message.contains(QStringLiteral("last 10 minutes"))) << replies[0].message.toStdString();
+    EXPECT_TRUE(replies[0].message.contains(QStringLiteral("last 10 minutes")))
+        << replies[0].message.toStdString();
     EXPECT_EQ(breaksStarted, 0);
     phaseSeconds = 590;
     replies = ask(RemoteCommand::BreakNow);
@@ -101,8 +102,9 @@ TEST_F(RemoteControlTest, EachCommandGetsOneAnswerUnderTheButtonsRules) {
     replies = ask(RemoteCommand::Quit);
     ASSERT_EQ(replies.size(), 1);
     EXPECT_FALSE(replies[0].ok);
-    EXPECT_EQ(replies[0].message,
-              QStringLiteral("Strict mode is active. Quitting is locked until the current break ends."));
+    EXPECT_EQ(
+        replies[0].message,
+        QStringLiteral("Strict mode is active. Quitting is locked until the current break ends."));
     strictBreak = false;
     replies = ask(RemoteCommand::Quit);
     ASSERT_EQ(replies.size(), 1);
@@ -123,7 +125,10 @@ TEST_F(RemoteControlTest, FollowSendsAStatusEachTimeItChangesAtMostOnceASecond) 
             if (reply.status) lines << statusLine(*reply.status);
         }
     };
-    ASSERT_TRUE(waitUntil([&]() { collect(); return lines.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&]() {
+        collect();
+        return lines.size() == 1;
+    }));
     EXPECT_EQ(lines.back(), QStringLiteral("Sitting: next break in 05:00"));
 
     // The countdown moves on each second: a line at each second's end, none in between.
@@ -133,16 +138,25 @@ TEST_F(RemoteControlTest, FollowSendsAStatusEachTimeItChangesAtMostOnceASecond) 
     collect();
     EXPECT_EQ(lines.size(), 1);
     time.advance(1);
-    ASSERT_TRUE(waitUntil([&]() { collect(); return lines.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&]() {
+        collect();
+        return lines.size() == 2;
+    }));
     EXPECT_EQ(lines.back(), QStringLiteral("Sitting: next break in 04:59"));
     time.advance(1000);
-    ASSERT_TRUE(waitUntil([&]() { collect(); return lines.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&]() {
+        collect();
+        return lines.size() == 3;
+    }));
     EXPECT_EQ(lines.back(), QStringLiteral("Sitting: next break in 04:58"));
 
     // Before the day starts nothing counts down: one line, then nothing while nothing changes.
     model.hasStartedDay = false;
     time.advance(1000);
-    ASSERT_TRUE(waitUntil([&]() { collect(); return lines.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&]() {
+        collect();
+        return lines.size() == 4;
+    }));
     EXPECT_EQ(lines.back(), QStringLiteral("Ready: the day has not started"));
     time.advance(5000);
     QCoreApplication::processEvents();
@@ -154,7 +168,10 @@ TEST_F(RemoteControlTest, FollowSendsAStatusEachTimeItChangesAtMostOnceASecond) 
     phaseSeconds = 420;
     phaseStart = time.nowMs();
     time.advance(1000);
-    ASSERT_TRUE(waitUntil([&]() { collect(); return lines.size() == 5; }));
+    ASSERT_TRUE(waitUntil([&]() {
+        collect();
+        return lines.size() == 5;
+    }));
     EXPECT_EQ(lines.back(), QStringLiteral("Break: 06:59 left"));
 
     // The follower leaves; the copy stops pushing and answers others as before.

@@ -1,5 +1,5 @@
-#include "app/command_line.h"
 #include "app/remote_protocol.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +34,42 @@ TEST(RemoteCommandLine, ChoosesOneRequestAndRefusesWhatDoesNotGoTogether) {
         // --show is a plain launch made explicit: it runs, and the lock decides.
         {{"quorvel", "--show"}, true, 0, std::nullopt, false, false, ""},
         {{"quorvel", "--autostart"}, true, 0, std::nullopt, false, true, ""},
-        {{"quorvel", "--status=xml"}, false, 2, std::nullopt, false, false, "unknown status format 'xml'"},
-        {{"quorvel", "--status="}, false, 2, std::nullopt, false, false, "unknown status format ''"},
-        {{"quorvel", "--follow"}, false, 2, std::nullopt, false, false, "--follow goes with --status"},
+        {{"quorvel", "--status=xml"},
+         false,
+         2,
+         std::nullopt,
+         false,
+         false,
+         "unknown status format 'xml'"},
+        {{"quorvel", "--status="},
+         false,
+         2,
+         std::nullopt,
+         false,
+         false,
+         "unknown status format ''"},
+        {{"quorvel", "--follow"},
+         false,
+         2,
+         std::nullopt,
+         false,
+         false,
+         "--follow goes with --status"},
         {{"quorvel", "--status", "--quit"}, false, 2, std::nullopt, false, false, "choose one of"},
-        {{"quorvel", "--break-now", "--show"}, false, 2, std::nullopt, false, false, "choose one of"},
-        {{"quorvel", "--autostart", "--status"}, false, 2, std::nullopt, false, false, "choose one of"},
+        {{"quorvel", "--break-now", "--show"},
+         false,
+         2,
+         std::nullopt,
+         false,
+         false,
+         "choose one of"},
+        {{"quorvel", "--autostart", "--status"},
+         false,
+         2,
+         std::nullopt,
+         false,
+         false,
+         "choose one of"},
         {{"quorvel", "--json"}, false, 2, std::nullopt, false, false, "Unknown option 'json'"},
     };
     for (const Case& c : cases) {
@@ -58,8 +88,8 @@ TEST(RemoteCommandLine, ChoosesOneRequestAndRefusesWhatDoesNotGoTogether) {
         }
     }
     const QString help = parseCommandLine({"quorvel", "--help"}).output;
-    for (const char* option : {"--status", "--follow", "--break-now", "--show", "--quit",
-                               "--autostart"}) {
+    for (const char* option :
+         {"--status", "--follow", "--break-now", "--show", "--quit", "--autostart"}) {
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     }
 }
@@ -218,7 +248,8 @@ TEST(RemoteProtocol, RepliesRoundTripAndForeignLinesAreNotReplies) {
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, QStringLiteral("No."));
     for (const QByteArray line :
-         {QByteArray("activate\n"), QByteArray("{\"v\":2,\"ok\":true}\n"), QByteArray("{\"v\":1}\n"),
+         {QByteArray("activate\n"), QByteArray("{\"v\":2,\"ok\":true}\n"),
+          QByteArray("{\"v\":1}\n"),
           QByteArray("{\"v\":1,\"ok\":true,\"status\":{\"phase\":\"lunch\",\"strictMode\":false,"
                      "\"text\":\"\"}}\n"),
           QByteArray("{\"v\":1,\"ok\":true,\"status\":{\"phase\":\"sitting\",\"strictMode\":false,"

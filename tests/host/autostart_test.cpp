@@ -1,12 +1,12 @@
 #include "host/autostart.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace quorvel::host;
 
@@ -22,7 +22,8 @@ class AutostartTest : public ::testing::Test {
 protected:
     mode_t previousUmask = ::umask(022);
     QTemporaryDir dir;
-    QString entryPath = dir.path() + QStringLiteral("/config/autostart/com.brenwick.quorvel.desktop");
+    QString entryPath =
+        dir.path() + QStringLiteral("/config/autostart/com.brenwick.quorvel.desktop");
     QString optionsPath = dir.path() + QStringLiteral("/config/quorvel/quorvel.conf");
     // Stands for the package's /usr/bin/quorvel.
     QString installed = dir.path() + QStringLiteral("/usr/bin/quorvel");
@@ -47,7 +48,8 @@ TEST_F(AutostartTest, TheEntryStartsThisProgramAtLoginAfterThePanelAndIsValid) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") + installed + QStringLiteral(" --autostart\n")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\nExec=") + installed + QStringLiteral(" --autostart\n")))
         << text.toStdString();
     for (const char* key : {"\nType=Application\n", "\nX-GNOME-Autostart-Phase=Applications\n",
                             "\nX-GNOME-Autostart-Delay=", "\nX-KDE-autostart-after=panel\n"}) {
@@ -58,7 +60,8 @@ TEST_F(AutostartTest, TheEntryStartsThisProgramAtLoginAfterThePanelAndIsValid) {
     EXPECT_EQ(modeOf(dir.path() + QStringLiteral("/config")), 0700);
     EXPECT_EQ(modeOf(entryPath), 0600);
 
-    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty()) {
         ADD_FAILURE() << "desktop-file-validate is not installed (scripts/install-deps.sh test)";
     } else {
@@ -70,9 +73,9 @@ TEST_F(AutostartTest, TheEntryStartsThisProgramAtLoginAfterThePanelAndIsValid) {
             QProcess validate;
             validate.start(validator, {path});
             ASSERT_TRUE(validate.waitForFinished(20000));
-            EXPECT_EQ(validate.exitCode(), 0) << path.toStdString() << ": "
-                                              << validate.readAllStandardOutput().toStdString()
-                                              << validate.readAllStandardError().toStdString();
+            EXPECT_EQ(validate.exitCode(), 0)
+                << path.toStdString() << ": " << validate.readAllStandardOutput().toStdString()
+                << validate.readAllStandardError().toStdString();
         }
     }
 
@@ -92,7 +95,8 @@ TEST(Autostart, ExecQuotesOnlyWhatNeedsIt) {
         {"/x/back\\slash", "\"/x/back\\\\slash\""},
         {"/x/100%/quorvel", "/x/100%%/quorvel"},
     };
-    for (const auto& [path, exec] : cases) EXPECT_EQ(execArgument(path), exec) << path.toStdString();
+    for (const auto& [path, exec] : cases)
+        EXPECT_EQ(execArgument(path), exec) << path.toStdString();
 }
 
 TEST_F(AutostartTest, TheInstalledProgramMakesTheEntryOnceAndNeverAfterTheUserRemovedIt) {
@@ -177,8 +181,10 @@ TEST(Autostart, PathsFollowTheEnvironment) {
     qputenv("QUORVEL_INSTALLED_PATH", "/opt/q/quorvel");
     EXPECT_EQ(AutostartEntry::installedExecutablePath(), QStringLiteral("/opt/q/quorvel"));
     qputenv("XDG_CONFIG_HOME", oldConfig);
-    if (oldInstalled.isEmpty()) qunsetenv("QUORVEL_INSTALLED_PATH");
-    else qputenv("QUORVEL_INSTALLED_PATH", oldInstalled);
+    if (oldInstalled.isEmpty())
+        qunsetenv("QUORVEL_INSTALLED_PATH");
+    else
+        qputenv("QUORVEL_INSTALLED_PATH", oldInstalled);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "settings_window/startup_section.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using quorvel::host::AppOptions;
 using quorvel::host::AutostartEntry;
@@ -20,7 +20,8 @@ protected:
     AppOptions options{dir.path() + QStringLiteral("/quorvel/quorvel.conf")};
     StartupSection section{options, AutostartEntry(entryPath), QStringLiteral("/usr/bin/quorvel")};
     QCheckBox* startAtLogin = section.findChild<QCheckBox*>(QStringLiteral("autostart-input"));
-    QCheckBox* startDay = section.findChild<QCheckBox*>(QStringLiteral("autostart-start-day-input"));
+    QCheckBox* startDay =
+        section.findChild<QCheckBox*>(QStringLiteral("autostart-start-day-input"));
 
     void SetUp() override {
         ASSERT_NE(startAtLogin, nullptr);
