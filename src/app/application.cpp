@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/command_line.h"
+#include "app/remote_client.h"
 
 #include "host/app_identity.h"
 #include "host/fatal_signals.h"
@@ -54,6 +55,7 @@ Application::~Application() {
     // (which hold the scheduler's timers and listen on the bus), then the bus; the scheduler,
     // bridge and clock go last with the members.
     if (m_mainWindow) m_mainWindow->removeEventFilter(this);
+    m_desktop.reset();
     m_away.reset();
     m_engine.reset();
     m_presence.reset();
@@ -175,7 +177,7 @@ bool Application::claimInstance() {
     return true;
 }
 
-bool Application::start() {
+bool Application::start(bool startedAtLogin) {
     const host::Status created = m_windows->createWindow(host::mainWindowSpec());
     if (!created || !m_mainWindow) {
         qCCritical(lcApp).noquote() << "failed to create the main window:" << created.error;
@@ -264,6 +266,7 @@ bool Application::start() {
 
     startTray();
     m_engine->start();
+    startDesktopIntegration(startedAtLogin);
     return true;
 }
 
@@ -274,6 +277,28 @@ void Application::startPresence() {
                       QDBusConnection::systemBus());
     m_away = std::make_unique<AwayCoordinator>(*m_presence, m_instants, m_options, *m_engine,
                                                m_scheduler);
+}
+
+void Application::startDesktopIntegration(bool startedAtLogin) {
+    DesktopIntegration::Hooks hooks;
+    hooks.session.model = [this]() { return main_window::MainViewModel::fromEngine(*m_engine); };
+    hooks.session.phaseStartedAtEpochMs = [this]() { return m_engine->stateStartedAtEpochMs(); };
+    hooks.session.breakNowThresholdSeconds = [this]() {
+        return model::manualBreakThresholdSeconds(m_engine->preferences());
+    };
+    hooks.session.startBreakNow = [this]() {
+        if (m_engine->isManualBreakAvailable()) m_engine->enterBreak();
+    };
+    hooks.session.isStrictBreak = [this]() { return m_engine->isStrictBreak(); };
+    hooks.session.quit = [this]() { quitFromOutsideTheWindow(QStringLiteral("command-line")); };
+    hooks.trayShown = [this]() { return m_tray && m_tray->isShown(); };
+    hooks.hideToTray = [this]() { m_windows->hide(kMain); };
+    hooks.startDay = [this]() {
+        if (!m_engine->hasStartedDay()) m_engine->startDay();
+    };
+    m_desktop = std::make_unique<DesktopIntegration>(m_instance.get(), m_options, m_clock,
+                                                     m_scheduler, std::move(hooks));
+    m_desktop->start(startedAtLogin);
 }
 
 void Application::startTray() {
@@ -414,6 +439,13 @@ int run(int argc, char** argv) {
         std::fputs(command.error.toLocal8Bit().constData(), stderr);
         return command.exitCode;
     }
+    if (command.remote) {
+        // Asking the running copy needs no display and never starts a copy of its own.
+        QCoreApplication client(argc, argv);
+        return runRemoteCommand(*command.remote, command.json,
+                                host::SingleInstance(host::appDataFolder()).serverName(), stdout,
+                                stderr);
+    }
     const PlatformChoice platform =
         choosePlatform([](const char* name) { return qgetenv(name); });
     if (!platform.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform.platform);
@@ -429,7 +461,7 @@ int run(int argc, char** argv) {
 
     Application app;
     if (!app.claimInstance()) return 0;
-    if (!app.start()) return 1;
+    if (!app.start(command.autostart)) return 1;
     const int exitCode = QApplication::exec();
     app.finishPendingWrites();
     qCInfo(lcLifecycle) << "exiting with code" << exitCode;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/away_coordinator.h"
+#include "app/desktop_integration.h"
 #include "app/engine_adapters.h"
 #include "app/termination_signals.h"
 #include "app/tray_icon.h"
@@ -42,9 +43,9 @@ public:
 
     // Takes the single-instance lock; false when another copy runs and was asked to come forward.
     bool claimInstance();
-    // Creates the main window and starts the session engine. False when the window could not be
-    // created.
-    bool start();
+    // Creates the main window and starts the session engine (`startedAtLogin`: by the desktop's
+    // autostart entry). False when the window could not be created.
+    bool start(bool startedAtLogin = false);
     // Runs the event loop a little longer, after it has ended, until the document writes under
     // way have finished (a value the settings window committed as the application quit), for
     // at most kFinishWritesMs.
@@ -60,6 +61,8 @@ private:
     void startTray();
     // Idle, lock and sleep, as this desktop reports them (see AwayCoordinator).
     void startPresence();
+    // The command line's answers and the start at login (see DesktopIntegration).
+    void startDesktopIntegration(bool startedAtLogin);
     // Asks the quit question in the full window (the compact timer is too small for it).
     void quitFromOutsideTheWindow(const QString& source);
     main_window::BreakVoice::Session breakVoiceSession();
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     ui::FocusRing m_focusRing;
     ui::KeyboardActivation m_keyboardActivation;
+    std::unique_ptr<DesktopIntegration> m_desktop;
     bool m_endingFromOutside = false;
     // The quit question was asked from the compact timer, which was expanded for it.
     bool m_compactBeforeQuitQuestion = false;

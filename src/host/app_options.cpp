@@ -15,6 +15,8 @@ namespace {
 
 const QString kCountAsBreakKey = QStringLiteral("away/countAsBreak");
 const QString kThresholdKey = QStringLiteral("away/thresholdMinutes");
+const QString kStartDayKey = QStringLiteral("autostart/startDay");
+const QString kEntryMadeKey = QStringLiteral("autostart/entryMade");
 
 // QSettings keeps what it read from an INI file as text.
 std::optional<bool> readBool(const QVariant& stored) {
@@ -51,6 +53,8 @@ AppOptions::AppOptions(QString filePath, QObject* parent)
 void AppOptions::load() {
     m_countAwayAsBreak = kDefaultCountAwayAsBreak;
     m_awayThresholdMinutes = kDefaultAwayThresholdMinutes;
+    m_startDayAtLogin = kDefaultStartDayAtLogin;
+    m_autostartEntryMade = kDefaultAutostartEntryMade;
     if (!QFileInfo::exists(m_path)) return;
 
     QSettings file(m_path, QSettings::IniFormat);
@@ -76,6 +80,33 @@ void AppOptions::load() {
                                             << stored.toString() << "- using the default";
         }
     }
+    for (const auto& [key, flag] : {std::pair{kStartDayKey, &m_startDayAtLogin},
+                                    std::pair{kEntryMadeKey, &m_autostartEntryMade}}) {
+        if (!file.contains(key)) continue;
+        const QVariant stored = file.value(key);
+        if (const auto value = readBool(stored)) {
+            *flag = *value;
+        } else {
+            qCWarning(lcSettings).noquote()
+                << "bad option" << key << "=" << stored.toString() << "- using the default";
+        }
+    }
+}
+
+Status AppOptions::setStartDayAtLogin(bool on) {
+    return setFlag(m_startDayAtLogin, on);
+}
+
+Status AppOptions::setAutostartEntryMade(bool made) {
+    return setFlag(m_autostartEntryMade, made);
+}
+
+Status AppOptions::setFlag(bool& flag, bool on) {
+    if (on == flag) return Status::success();
+    flag = on;
+    const Status written = save();
+    emit changed();
+    return written;
 }
 
 Status AppOptions::setCountAwayAsBreak(bool on) {
@@ -109,6 +140,8 @@ Status AppOptions::save() {
         QSettings file(m_path, QSettings::IniFormat);
         file.setValue(kCountAsBreakKey, m_countAwayAsBreak);
         file.setValue(kThresholdKey, m_awayThresholdMinutes);
+        file.setValue(kStartDayKey, m_startDayAtLogin);
+        file.setValue(kEntryMadeKey, m_autostartEntryMade);
         file.sync();
         if (file.status() != QSettings::NoError) {
             const QString error = QStringLiteral("Failed writing options file: %1").arg(m_path);

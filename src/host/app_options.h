@@ -20,6 +20,8 @@ public:
     static constexpr int kDefaultAwayThresholdMinutes = 3;
     static constexpr int kMinAwayThresholdMinutes = 1;
     static constexpr int kMaxAwayThresholdMinutes = 30;
+    static constexpr bool kDefaultStartDayAtLogin = false;
+    static constexpr bool kDefaultAutostartEntryMade = false;
 
     // $XDG_CONFIG_HOME/quorvel/quorvel.conf, or ~/.config/quorvel/quorvel.conf.
     static QString defaultPath();
@@ -40,15 +42,29 @@ public:
     // Refuses a value outside 1 to 30 and keeps the current one.
     Status setAwayThresholdMinutes(int minutes);
 
+    // "Start the day automatically at login" (autostart/startDay): a start at login (--autostart)
+    // starts the day as the "Start day" button does.
+    bool startDayAtLogin() const { return m_startDayAtLogin; }
+    Status setStartDayAtLogin(bool on);
+
+    // The installed program made the start-at-login entry once (autostart/entryMade); it is not
+    // made again, so an entry the user removed stays removed.
+    bool autostartEntryMade() const { return m_autostartEntryMade; }
+    Status setAutostartEntryMade(bool made);
+
 signals:
     void changed();
 
 private:
+    Status setFlag(bool& flag, bool on);
+
     Status save();
 
     QString m_path;
     bool m_countAwayAsBreak = kDefaultCountAwayAsBreak;
     int m_awayThresholdMinutes = kDefaultAwayThresholdMinutes;
+    bool m_startDayAtLogin = kDefaultStartDayAtLogin;
+    bool m_autostartEntryMade = kDefaultAutostartEntryMade;
 };
 
 }  // namespace quorvel::host

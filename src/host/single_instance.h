@@ -5,16 +5,45 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 
 // One running copy per user and application-data folder. The first copy holds a lock file in
-// the folder and listens on a local socket; a later copy asks it to come to the front and exits.
+// the folder and listens on a local socket; a later copy asks it to come to the front and exits,
+// and the command line (quorvel --status, ...) asks it questions over the same socket.
+//
+// Only the user reaches the socket: it lives in a folder only the user can open (the runtime
+// folder, $XDG_RUNTIME_DIR, when it is the user's alone; else the application-data folder, which
+// is kept 0700), it is itself the user's alone, and a connection from a process of another user
+// is closed unread.
 namespace quorvel::host {
+
+// One connection to the running copy: lines in (requestReceived), lines out (send).
+class InstanceConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceConnection(QLocalSocket* socket, QObject* parent = nullptr);
+
+    // Writes one line (newline included).
+    void send(const QByteArray& line);
+    // Closes once what was sent has been written.
+    void close();
+
+signals:
+    // The other side went away; the connection deletes itself afterwards.
+    void closed();
+
+private:
+    QLocalSocket* m_socket;
+};
 
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role { Primary, Secondary };
+
+    // A request line is at most this long; a longer one closes the connection.
+    static constexpr int kMaxLineBytes = 4096;
 
     explicit SingleInstance(const QString& appDataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -26,13 +55,22 @@ public:
     // For the secondary: asks the running copy to show its main window. True when delivered.
     bool notifyPrimary(int attempts = 20);
 
+    // The socket's full path.
     QString serverName() const { return m_serverName; }
+
+    // The uid of the process at the other end of a connected local socket; -1 when unknown.
+    static long long peerUid(const QLocalSocket& socket);
 
 signals:
     // A later launch asked this copy to show itself.
     void activationRequested();
+    // A request line (without its newline) from the command line; answered through
+    // `connection`, which stays valid until its closed().
+    void requestReceived(const QByteArray& line, quorvel::host::InstanceConnection* connection);
 
 private:
+    void accept(QLocalSocket* socket);
+
     QString m_folder;
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;

@@ -8,6 +8,7 @@
 #include "settings_window/settings_widgets.h"
 #include "settings_window/sound_tab.h"
 #include "settings_window/time_away_section.h"
+#include "settings_window/startup_section.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/close_on_escape.h"
 #include "ui_common/return_to_main_window.h"
@@ -144,6 +145,8 @@ QWidget* SettingsPage::buildTabs() {
     if (m_services.options) {
         m_general->addOptionsSection(
             new TimeAwaySection(*m_services.options, m_services.awayStatus));
+        m_general->addOptionsSection(new StartupSection(*m_services.options, host::AutostartEntry(),
+                                                        QCoreApplication::applicationFilePath()));
     }
     panel(kTabs[0], m_general);
 

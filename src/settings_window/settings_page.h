@@ -45,7 +45,8 @@ struct SettingsServices {
     // The system's speech voices (shared) and a clip player of this window's own; without them
     // voice guidance reads as unavailable here.
     guidance::SpeechService* speech = nullptr;
-    // The options file (time away); without it the "Time away" section is hidden.
+    // The options file (time away, start at login); without it the sections of options kept
+    // there are hidden.
     host::AppOptions* options = nullptr;
     // What this desktop offers to tell when the user is away, in a sentence.
     QString awayStatus;

@@ -40,5 +40,11 @@ expect 0 out "Quorvel 0.5.1" --version
 expect 0 out "Quorvel 0.5.1" -v
 expect 2 err "Unknown option 'frobnicate'" --frobnicate
 expect 2 err "unexpected argument 'stray'" stray
+# Asking a running copy needs no display either; here none runs.
+expect 1 out "Quorvel is not running" --status
+expect 1 out '{"running":false,"text":"Quorvel is not running"}' --status=json
+expect 1 err "Quorvel is not running" --break-now
+expect 1 err "Quorvel is not running" --quit
+expect 2 err "unknown status format 'yaml'" --status=yaml
 
 [ "$failures" = 0 ] || { echo "$failures failed"; exit 1; }

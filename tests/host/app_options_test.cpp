@@ -149,4 +149,47 @@ TEST_F(AppOptionsTest, WritingKeepsKeysItDoesNotKnowAndTightensAnOpenFile) {
               QStringLiteral("false"));
 }
 
+// The start-at-login options: off until set, a bad value back to off with one log line, each
+// change written at once and announced.
+TEST_F(AppOptionsTest, StartAtLoginOptionsReadWriteAndFallBack) {
+    struct Case {
+        const char* file;
+        bool startDay;
+        bool entryMade;
+        int logLines;
+    };
+    const Case cases[] = {
+        {"", false, false, 0},
+        {"[autostart]\nstartDay=true\nentryMade=true\n", true, true, 0},
+        {"[autostart]\nstartDay=yes\nentryMade=true\n", false, true, 1},
+        {"[autostart]\nstartDay=true\nentryMade=1\n", true, false, 1},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        path = configHome + QStringLiteral("/quorvel/autostart-%1.conf").arg(index++);
+        writeFile(c.file);
+        quorvel::host::LogCapture log;
+        AppOptions options(path);
+        options.load();
+        EXPECT_EQ(options.startDayAtLogin(), c.startDay) << c.file;
+        EXPECT_EQ(options.autostartEntryMade(), c.entryMade) << c.file;
+        EXPECT_EQ(log.count(QStringLiteral("[settings] bad option")), c.logLines) << c.file;
+    }
+
+    path = configHome + QStringLiteral("/quorvel/quorvel.conf");
+    AppOptions options(path);
+    options.load();
+    QSignalSpy changed(&options, &AppOptions::changed);
+    EXPECT_TRUE(options.setStartDayAtLogin(true).ok);
+    EXPECT_TRUE(options.setAutostartEntryMade(true).ok);
+    EXPECT_TRUE(options.setStartDayAtLogin(true).ok);  // no change: not announced
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(modeOf(path), 0600);
+    AppOptions again(path);
+    again.load();
+    EXPECT_TRUE(again.startDayAtLogin());
+    EXPECT_TRUE(again.autostartEntryMade());
+    EXPECT_TRUE(again.countAwayAsBreak());  // the other options keep their values
+}
+
 }  // namespace

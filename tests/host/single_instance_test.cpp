@@ -1,11 +1,24 @@
 #include "host/single_instance.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstring>
+#include <functional>
 
+using quorvel::host::InstanceConnection;
 using quorvel::host::SingleInstance;
 
 namespace {
@@ -74,6 +87,195 @@ TEST(SingleInstance, SeparateDataFoldersRunSideBySide) {
     EXPECT_NE(first.serverName(), second.serverName());
     EXPECT_EQ(first.acquire(), SingleInstance::Role::Primary);
     EXPECT_EQ(second.acquire(), SingleInstance::Role::Primary);
+}
+
+// XDG_RUNTIME_DIR for the life of the object.
+class RuntimeDir {
+public:
+    explicit RuntimeDir(const QByteArray& path) : m_old(qgetenv("XDG_RUNTIME_DIR")) {
+        qputenv("XDG_RUNTIME_DIR", path);
+    }
+    ~RuntimeDir() { qputenv("XDG_RUNTIME_DIR", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+// Runs the event loop until `done`, for at most ten seconds of wall-clock time.
+bool waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::usleep(500);
+    }
+    return done();
+}
+
+// The socket never sits in the shared temporary folder: it is in the runtime folder when that is
+// the user's alone, else in the application-data folder (0700); and it is the user's alone.
+TEST(SingleInstance, TheSocketLivesInAFolderOnlyTheUserCanOpen) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/data/com.brenwick.quorvel");
+    const QString runtime = dir.path() + QStringLiteral("/runtime");
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    struct Case {
+        const char* label;
+        int runtimeMode;  // -1: XDG_RUNTIME_DIR unset
+        QString expectedFolder;
+    };
+    const Case cases[] = {
+        {"private runtime folder", 0700, runtime},
+        {"runtime folder open to others", 0755, folder},
+        {"no runtime folder", -1, folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.runtimeMode >= 0) ::chmod(QFile::encodeName(runtime).constData(), c.runtimeMode);
+        RuntimeDir env(c.runtimeMode >= 0 ? QFile::encodeName(runtime) : QByteArray());
+        SingleInstance instance(folder);
+        ASSERT_EQ(instance.acquire(), SingleInstance::Role::Primary);
+        const QString socket = instance.serverName();
+        EXPECT_EQ(QFileInfo(socket).path(), c.expectedFolder);
+        EXPECT_EQ(modeOf(QFileInfo(socket).path()), 0700);
+        struct stat attributes {};
+        ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &attributes), 0);
+        EXPECT_TRUE(S_ISSOCK(attributes.st_mode));
+        EXPECT_EQ(attributes.st_mode & 077, 0u);
+        EXPECT_EQ(attributes.st_uid, ::geteuid());
+    }
+}
+
+// Request lines reach the running copy's handler, which answers on the same connection; the
+// plain "activate" of a second launch still brings the window forward.
+TEST(SingleInstance, RequestLinesAreAnsweredOnTheirConnection) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/com.brenwick.quorvel");
+    SingleInstance primary(folder);
+    ASSERT_EQ(primary.acquire(), SingleInstance::Role::Primary);
+    QList<QByteArray> received;
+    QObject::connect(&primary, &SingleInstance::requestReceived,
+                     [&](const QByteArray& line, InstanceConnection* connection) {
+                         received << line;
+                         connection->send("answer to " + line + "\n");
+                         connection->close();
+                     });
+    int activations = 0;
+    QObject::connect(&primary, &SingleInstance::activationRequested, [&]() { ++activations; });
+
+    QLocalSocket client;
+    client.connectToServer(primary.serverName());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    // Split across writes: a line counts once it is whole.
+    client.write("{\"v\":1,");
+    client.flush();
+    client.write("\"command\":\"status\"}\n");
+    client.flush();
+    ASSERT_TRUE(waitUntil([&]() { return client.canReadLine(); }));
+    EXPECT_EQ(client.readLine(), "answer to {\"v\":1,\"command\":\"status\"}\n");
+    EXPECT_EQ(received, QList<QByteArray>{"{\"v\":1,\"command\":\"status\"}"});
+    EXPECT_TRUE(waitUntil([&]() { return client.state() == QLocalSocket::UnconnectedState; }));
+
+    SingleInstance second(folder);
+    ASSERT_EQ(second.acquire(), SingleInstance::Role::Secondary);
+    ASSERT_TRUE(second.notifyPrimary(1));
+    EXPECT_TRUE(waitUntil([&]() { return activations == 1; }));
+    EXPECT_EQ(received.size(), 1);
+}
+
+// The uid of the process at the other end is read from the socket itself (SO_PEERCRED), so a
+// connection of another user is known as such. Needs root to connect as another user.
+TEST(SingleInstance, ThePeerUidIsTheConnectingProcesssOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString path = dir.path() + QStringLiteral("/open.sock");
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(server.listen(path));
+    constexpr uid_t kNobody = 65534;
+    const QByteArray native = QFile::encodeName(path);
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(release[1]);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, native.constData(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
+        char byte;
+        (void)::read(release[0], &byte, 1);  // until the parent is done
+        ::_exit(0);
+    }
+    ::close(release[0]);
+    ASSERT_TRUE(server.waitForNewConnection(10000));
+    QLocalSocket* socket = server.nextPendingConnection();
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(SingleInstance::peerUid(*socket), static_cast<long long>(kNobody));
+    ::close(release[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // And a connection of this user reads as this user.
+    QLocalSocket own;
+    own.connectToServer(path);
+    ASSERT_TRUE(own.waitForConnected(2000));
+    ASSERT_TRUE(server.waitForNewConnection(2000));
+    EXPECT_EQ(SingleInstance::peerUid(*server.nextPendingConnection()),
+              static_cast<long long>(::geteuid()));
+}
+
+// Even with the folder and the socket opened to others by hand, another user's connection is
+// closed unread: no activation, no request, no answer.
+TEST(SingleInstance, AnotherUsersConnectionIsClosedUnread) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString folder = dir.path() + QStringLiteral("/com.brenwick.quorvel");
+    RuntimeDir env(QByteArray{});
+    SingleInstance primary(folder);
+    ASSERT_EQ(primary.acquire(), SingleInstance::Role::Primary);
+    int heard = 0;
+    QObject::connect(&primary, &SingleInstance::activationRequested, [&]() { ++heard; });
+    QObject::connect(&primary, &SingleInstance::requestReceived,
+                     [&](const QByteArray&, InstanceConnection* connection) {
+                         ++heard;
+                         connection->send("answer\n");
+                     });
+    const QByteArray socketPath = QFile::encodeName(primary.serverName());
+    ::chmod(QFile::encodeName(folder).constData(), 0711);
+    ::chmod(socketPath.constData(), 0777);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(101);
+        const char request[] = "activate\n{\"v\":1,\"command\":\"status\"}\n";
+        (void)::write(fd, request, sizeof request - 1);
+        // Whatever comes back before the other side closes.
+        char buffer[64];
+        ssize_t total = 0;
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) total += n;
+        ::_exit(static_cast<int>(std::min<ssize_t>(total, 99)));
+    }
+    int status = 0;
+    bool reaped = false;
+    ASSERT_TRUE(waitUntil([&]() {
+        reaped = reaped || ::waitpid(child, &status, WNOHANG) == child;
+        return reaped;
+    }));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100/101: the child could not connect; else bytes read";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 0);
 }
 
 }  // namespace
