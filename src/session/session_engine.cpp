@@ -47,22 +47,26 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
                       if (m_ports.endProcess) m_ports.endProcess();
                   }}) {
     const model::StateDocument defaults = model::createDefaultStateDocument(clock.nowMs());
-    setPreferences(defaults.preferences);
+    m_settings.set(defaults.preferences);
     m_countdown.startSitting(sittingSeconds());
     m_reminders = std::make_unique<ReminderSchedule>(
-        m_scheduler, [this]() -> const model::Preferences& { return m_preferences; },
+        m_scheduler, [this]() -> const model::Preferences& { return m_settings.current(); },
         [this]() {
             if (m_ports.away && m_ports.away->reminderMuted()) {
                 qCInfo(lcReminder) << "reminder tone muted: the user is away";
                 return;
             }
-            if (m_ports.tones) m_ports.tones->playReminder(m_preferences);
+            if (m_ports.tones) m_ports.tones->playReminder(m_settings.current());
         },
         [this]() { refreshView(); });
-    connect(&m_document, &DocumentOwner::preferencesChanged, this,
-            &SessionEngine::followDocumentPreferences);
-    connect(&m_document, &DocumentOwner::sessionChanged, this,
-            &SessionEngine::followDocumentSession);
+    connect(&m_settings, &PreferencesInForce::adopted, this, [this]() {
+        applyPreferences();
+        refreshView();
+        if (m_ports.onboarding && m_ports.onboarding->isOpen()) m_ports.onboarding->refreshStatus();
+    });
+    connect(&m_settings, &PreferencesInForce::bypassCounterZeroed, this, [this]() {
+        if (m_strict.bypassAttempts() != 0) m_strict.adoptCounterReset();
+    });
 }
 
 SessionEngine::~SessionEngine() {
@@ -84,17 +88,17 @@ void SessionEngine::attachToBus(const QString& label) {
 // ---- derived values --------------------------------------------------------------------------
 
 std::int64_t SessionEngine::sittingSeconds() const {
-    return model::sittingSeconds(m_preferences);
+    return model::sittingSeconds(m_settings.current());
 }
 
 std::int64_t SessionEngine::enforcedMinimumSeconds() const {
-    return model::enforcedMinimumBreakSeconds(m_preferences, m_relaxedEnforcement);
+    return model::enforcedMinimumBreakSeconds(m_settings.current(), m_relaxedEnforcement);
 }
 
 bool SessionEngine::isManualBreakAvailable() const {
-    return m_hasStartedDay && phase() == Phase::Sitting && m_preferences.manualBreakStartEnabled &&
+    return m_hasStartedDay && phase() == Phase::Sitting && m_settings.current().manualBreakStartEnabled &&
            remainingSeconds() > 0 &&
-           remainingSeconds() <= model::manualBreakThresholdSeconds(m_preferences);
+           remainingSeconds() <= model::manualBreakThresholdSeconds(m_settings.current());
 }
 
 QString SessionEngine::upcomingBreakReminderMessage() const {
@@ -155,7 +159,7 @@ void SessionEngine::start(std::function<void()> done) {
                 << m_document.loadError();
         }
         const model::StateDocument& document = m_document.document();
-        setPreferences(document.preferences);
+        m_settings.set(document.preferences);
         m_breaks.load(document.stats, now);
 
         m_persistence.startAutosave();
@@ -183,6 +187,7 @@ void SessionEngine::start(std::function<void()> done) {
         refreshView();
         if (!m_premiumOnboardingCompleted && m_ports.onboarding) m_ports.onboarding->open(false);
         m_ready = true;
+        m_settings.followOwner();
         saveState();
         if (m_startDayPending) {
             m_startDayPending = false;
@@ -251,7 +256,7 @@ void SessionEngine::enterBreak() {
     m_ticker.stop();
     m_breakHeld = false;
 
-    const model::BreakPlan plan = m_breaks.plan(m_preferences, enforcedMinimumSeconds());
+    const model::BreakPlan plan = m_breaks.plan(m_settings.current(), enforcedMinimumSeconds());
     const std::int64_t d = plan.breakDurationSeconds;
     const std::int64_t m = enforcedMinimumSeconds();
 
@@ -262,7 +267,7 @@ void SessionEngine::enterBreak() {
     emitStatsUpdated();
 
     if (m_ports.motivation) {
-        m_motivation.pick(*m_ports.motivation, m_preferences);
+        m_motivation.pick(*m_ports.motivation, m_settings.current());
     } else {
         m_motivation.clear();
     }
@@ -271,9 +276,9 @@ void SessionEngine::enterBreak() {
         m_ports.routines->clearRoutineSelection();
         m_ports.routines->resetRoutineProgress();
         m_ports.routines->applyBreakPlan(plan);
-        m_ports.routines->applyPreferredRoutine(m_preferences.preferredBreakRoutine);
+        m_ports.routines->applyPreferredRoutine(m_settings.current().preferredBreakRoutine);
     }
-    if (m_preferences.voiceGuidanceEnabled && m_preferences.voiceGuidanceAutoReadBreakIntro &&
+    if (m_settings.current().voiceGuidanceEnabled && m_settings.current().voiceGuidanceAutoReadBreakIntro &&
         m_ports.voice && m_ports.voice->readBreakIntro() && m_ports.routines &&
         m_ports.routines->statusText().isEmpty()) {
         m_ports.routines->setStatusText(QStringLiteral("Break intro read aloud."));
@@ -291,7 +296,7 @@ void SessionEngine::enterBreak() {
 void SessionEngine::endSittingInterval() {
     using Choice = AwayPort::AtIntervalEnd;
     const Choice choice =
-        m_ports.away ? m_ports.away->atIntervalEnd(std::llround(m_preferences.breakLengthMinutes * 60'000))
+        m_ports.away ? m_ports.away->atIntervalEnd(std::llround(m_settings.current().breakLengthMinutes * 60'000))
                      : Choice::StartBreak;
     switch (choice) {
         case Choice::StartBreak:
@@ -375,7 +380,7 @@ void SessionEngine::onStatsResetRequested() {
 // ---- persistence -----------------------------------------------------------------------------
 
 SessionFacts SessionEngine::facts() const {
-    return {.preferences = &m_preferences,
+    return {.preferences = &m_settings.current(),
             .stats = &m_breaks.stats(),
             .inBreak = phase() == Phase::Break,
             .stateStartedAtEpochMs = stateStartedAtEpochMs(),
@@ -429,57 +434,23 @@ void SessionEngine::saveOnExternalTermination(std::function<void()> done) {
 
 // ---- other events ----------------------------------------------------------------------------
 
-void SessionEngine::onPreferencesUpdated(const Json& payload) {
-    m_document.replacePreferences(model::normalizePreferences(payload, model::Preferences{}));
-}
-
-void SessionEngine::onBypassCounterReset() {
-    m_document.update(
-        [](model::StateDocument& document) { document.session.strictModeBlockedBypassAttempts = 0; });
-}
-
-// The owner holds the engine's own snapshot after each save point, so its preferences mostly
-// equal the engine's; only a change made elsewhere (the settings window) is adopted. The owner
-// has saved it: the engine does not save again.
-void SessionEngine::followDocumentPreferences() {
-    if (!m_ready || m_document.preferences() == m_preferences) return;
-    adoptPreferences(m_document.preferences());
-    refreshView();
-    if (m_ports.onboarding && m_ports.onboarding->isOpen()) m_ports.onboarding->refreshStatus();
-}
-
-void SessionEngine::followDocumentSession() {
-    if (!m_ready || m_document.session().strictModeBlockedBypassAttempts != 0 ||
-        m_strict.bypassAttempts() == 0) {
-        return;
-    }
-    m_strict.adoptCounterReset();
-}
-
-void SessionEngine::setPreferences(model::Preferences preferences) {
-    m_preferences = std::move(preferences);
-    m_shownPreferences = m_preferences;
-    m_shownPreferences.breakReminderCustomSoundDataUrl.clear();
-    m_shownPreferences.breakReminderCustomSoundDataUrl.shrink_to_fit();
-}
-
-void SessionEngine::adoptPreferences(model::Preferences preferences) {
-    setPreferences(std::move(preferences));
-    if (!m_preferences.breakReminderEnabled) m_reminders->clearText();
-    if (!m_preferences.voiceGuidanceEnabled && m_ports.voice) m_ports.voice->stop();
-    if (m_preferences.strictMode) {
+// New preferences are in force: the running session follows them.
+void SessionEngine::applyPreferences() {
+    if (!m_settings.current().breakReminderEnabled) m_reminders->clearText();
+    if (!m_settings.current().voiceGuidanceEnabled && m_ports.voice) m_ports.voice->stop();
+    if (m_settings.current().strictMode) {
         m_strict.enforceSettingsLock(QStringLiteral("preferences-updated"));
     } else {
         m_strict.clearWarning();
     }
     if (phase() == Phase::Break) {
         if (m_ports.motivation) {
-            m_motivation.followPreferences(*m_ports.motivation, m_preferences);
-        } else if (!m_preferences.breakMotivationEnabled) {
+            m_motivation.followPreferences(*m_ports.motivation, m_settings.current());
+        } else if (!m_settings.current().breakMotivationEnabled) {
             m_motivation.clear();
         }
     } else {
-        m_reminders->prune(remainingSeconds(), model::reminderLeadSeconds(m_preferences));
+        m_reminders->prune(remainingSeconds(), model::reminderLeadSeconds(m_settings.current()));
     }
 }
 
@@ -490,15 +461,17 @@ void SessionEngine::onPremiumOnboardingRequested() {
 
 void SessionEngine::finishOnboarding(std::optional<model::Preferences> chosen) {
     // The wizard's choices reach the other windows through the state document; no event is sent.
-    if (chosen)
-        adoptPreferences(model::normalizePreferences(std::move(*chosen), model::Preferences{}));
+    if (chosen) {
+        m_settings.set(model::normalizePreferences(std::move(*chosen), model::Preferences{}));
+        applyPreferences();
+    }
     m_premiumOnboardingCompleted = true;
     refreshView();
     saveState();
 }
 
 void SessionEngine::onPreviewReminderSound(const Json& payload) {
-    if (m_ports.tones) m_ports.tones->preview(m_preferences, payload);
+    if (m_ports.tones) m_ports.tones->preview(m_settings.current(), payload);
 }
 
 void SessionEngine::onMainWindowFocusChanged(bool focused) {

@@ -12,6 +12,7 @@
 #include "session/reminder_schedule.h"
 #include "session/document_owner.h"
 #include "session/phase_clock.h"
+#include "session/preferences_in_force.h"
 #include "session/quit_flow.h"
 #include "session/session_persistence.h"
 #include "session/session_ports.h"
@@ -82,7 +83,7 @@ public:
     void refreshView();
 
     // Strict mode (see StrictModeGuard).
-    bool isStrictBreak() const { return m_preferences.strictMode && phase() == Phase::Break; }
+    bool isStrictBreak() const { return m_settings.current().strictMode && phase() == Phase::Break; }
     void recordBypassAttempt(const QString& source, const QString& message) {
         m_strict.recordBypassAttempt(source, message);
     }
@@ -99,9 +100,9 @@ public:
     // Events from other windows. New preferences (normalised from `payload`) and the zeroed
     // bypass counter go through the document owner, which saves them once; the engine then
     // adopts them from the owner's signals.
-    void onPreferencesUpdated(const Json& payload);
+    void onPreferencesUpdated(const Json& payload) { m_settings.replace(payload); }
     void onStatsResetRequested();
-    void onBypassCounterReset();
+    void onBypassCounterReset() { m_settings.zeroBypassCounter(); }
     void onPremiumOnboardingRequested();
     void onPreviewReminderSound(const Json& payload);
 
@@ -136,10 +137,10 @@ public:
     void setCompactMode(bool on) { m_isCompactMode = on; }
     bool isQuitting() const { return m_quit.isQuitting(); }
     std::int64_t stateStartedAtEpochMs() const { return m_countdown.startedAtEpochMs(); }
-    const model::Preferences& preferences() const { return m_preferences; }
+    const model::Preferences& preferences() const { return m_settings.current(); }
     // The same without the custom reminder sound itself (its name stays): what a redraw every
     // second copies, which would otherwise carry up to a few megabytes of sound along.
-    const model::Preferences& shownPreferences() const { return m_shownPreferences; }
+    const model::Preferences& shownPreferences() const { return m_settings.shown(); }
     const model::StatsRecord& stats() const { return m_breaks.stats(); }
     std::int64_t strictModeBlockedBypassAttempts() const { return m_strict.bypassAttempts(); }
     bool premiumOnboardingCompleted() const { return m_premiumOnboardingCompleted; }
@@ -180,8 +181,8 @@ signals:
     void quitDeclined(const QString& source);
 
 private:
-    // Takes new preferences and brings the running session in line with them.
-    void adoptPreferences(model::Preferences preferences);
+    // Brings the running session in line with the preferences in force.
+    void applyPreferences();
     std::int64_t sittingSeconds() const;
     std::int64_t enforcedMinimumSeconds() const;
     void startSittingTicker(std::int64_t seconds);
@@ -190,9 +191,6 @@ private:
     void emitStatsUpdated();
     // Quitting: stops what runs in the session before the last save.
     void stopForExit();
-    // The owner's document changed: adopt preferences or a zeroed counter set elsewhere.
-    void followDocumentPreferences();
-    void followDocumentSession();
     SessionFacts facts() const;
 
     const host::Clock& m_clock;
@@ -209,9 +207,7 @@ private:
     bool m_isCompactMode = false;
 
     // Document.
-    model::Preferences m_preferences;
-    model::Preferences m_shownPreferences;
-    void setPreferences(model::Preferences preferences);
+    PreferencesInForce m_settings{m_document};
     bool m_premiumOnboardingCompleted = true;
     QString m_forceQuitNotice;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Time away against a stand-in login manager on a private system bus: locked through the end of
-# a 30-second sitting interval for longer than a 6-second break, the user comes back to a fresh
+# a 1-minute sitting interval for longer than a 6-second break, the user comes back to a fresh
 # interval and no break; asleep through the end (the app frozen meanwhile, as a suspended machine
 # freezes it), the same on wake; with "Count time away from the computer as a break" off in the
 # options file, the break begins at once on wake, as it always did.
@@ -21,11 +21,11 @@ log_has_more() { [ "$(log_count "$1" "$2")" -gt "$3" ]; }
 past() { [ "$(now_ms)" -gt "$1" ]; }
 breaks_started() { field 'd["stats"]["totalBreaksStarted"]'; }
 
-# run_day LOG: a fresh start of the app with a 30-second sitting interval and 6-second breaks, the
+# run_day LOG: a fresh start of the app with a 1-minute sitting interval and 6-second breaks, the
 # day started; sets BEGAN to the start of the first interval.
 run_day() {
   e2e_write_state <<'JSON'
-{"preferences": {"sittingIntervalMinutes": 0.5, "breakLengthMinutes": 0.1},
+{"preferences": {"sittingIntervalMinutes": 1, "breakLengthMinutes": 0.1},
  "session": {"premiumOnboardingCompleted": true}}
 JSON
   e2e_launch "$APP" "$1"
@@ -48,14 +48,14 @@ sleep_through_end() {
   e2e_login sleep || fail "no PrepareForSleep"
   e2e_wait_for 10 log_has_more "away: asleep" "$log" "$before" || fail "the app did not see the sleep"
   kill -STOP "$APP_PID"
-  e2e_wait_for 60 past $(($1 + 33000)) || true
+  e2e_wait_for 90 past $(($1 + 63000)) || true
   kill -CONT "$APP_PID"
 }
 
 # 1. Locked for longer than a break, through the end of the interval.
 run_day app.log
 e2e_login lock c7 || fail "no Lock"
-e2e_wait_for 60 log_has_more "the break waits" app.log 0 \
+e2e_wait_for 90 log_has_more "the break waits" app.log 0 \
   || fail "no held break: $(grep -E 'timer|presence' "$E2E_TMP/app.log" | tail -n 5)"
 [ "$(field 'd["session"]["lastKnownState"]')" = sitting ] || fail "a break lit the locked screen"
 unlocked=$(now_ms)

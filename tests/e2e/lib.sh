@@ -51,8 +51,11 @@ e2e_start_display() {
   if [ "$wm" = wm ]; then
     openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
-    for i in $(seq 1 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    # A window manager that is not up yet would leave the tests without one (and the X server
+    # without a lasting client, which forgets monitors set with xrandr): wait for it.
+    local deadline=$((SECONDS + 30))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "the window manager did not start: $(cat "$E2E_TMP/openbox.log")"
       sleep 0.1
     done
   fi

@@ -136,7 +136,8 @@ TEST_P(HeadRefusedTest, AsksAgainWithGet) {
 
     EXPECT_EQ(methodsAndTargets(),
               (std::vector<QByteArray>{"HEAD " + kLatest, "GET " + kLatest,
-                                       "GET /files/quorvel_0.6.0_x64-setup.exe"}));
+                                       "GET /files/quorvel_0.6.0_x64-setup.exe"}))
+        << wireTrace();
     ASSERT_EQ(http.sent.size(), 2u);
     EXPECT_TRUE(http.sent[1].followRedirects);
     EXPECT_TRUE(http.sent[1].bypassCache);
