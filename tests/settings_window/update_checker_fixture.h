@@ -114,10 +114,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !checker->isChecking(); }));
     }
 
+    // The requests that reached the server, a request repeated at once counted once: Qt's HTTP
+    // layer may send an idempotent request again when its connection was lost on a busy machine.
+    // What the checker itself sent is counted by `http.sent`.
     std::vector<QByteArray> methodsAndTargets() const {
         std::vector<QByteArray> out;
-        for (const auto& request : server.requests())
-            out.push_back(request.method + ' ' + request.target);
+        for (const auto& request : server.requests()) {
+            const QByteArray line = request.method + ' ' + request.target;
+            if (out.empty() || out.back() != line) out.push_back(line);
+        }
         return out;
     }
 
