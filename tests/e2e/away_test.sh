@@ -3,9 +3,12 @@
 # a 1-minute sitting interval for longer than a 6-second break, the user comes back to a fresh
 # interval and no break; asleep through the end (the app frozen meanwhile, as a suspended machine
 # freezes it), the same on wake; with "Count time away from the computer as a break" off in the
-# options file, the break begins at once on wake, as it always did.
+# options file, the break begins at once on wake, as it always did. With "idle" as the second
+# argument: no input for the away threshold (1 minute) during a 2-minute interval, then a move of
+# the pointer: a fresh interval.
 source "$(dirname "$0")/lib.sh"
 APP=$1
+SCENARIO=${2:-lock-and-sleep}
 
 e2e_start_display 1920x1080 wm
 e2e_start_accessibility
@@ -21,11 +24,11 @@ log_has_more() { [ "$(log_count "$1" "$2")" -gt "$3" ]; }
 past() { [ "$(now_ms)" -gt "$1" ]; }
 breaks_started() { field 'd["stats"]["totalBreaksStarted"]'; }
 
-# run_day LOG: a fresh start of the app with a 1-minute sitting interval and 6-second breaks, the
-# day started; sets BEGAN to the start of the first interval.
+# run_day LOG [MINUTES]: a fresh start of the app with a sitting interval of MINUTES (1) and
+# 6-second breaks, the day started; sets BEGAN to the start of the first interval.
 run_day() {
-  e2e_write_state <<'JSON'
-{"preferences": {"sittingIntervalMinutes": 1, "breakLengthMinutes": 0.1},
+  e2e_write_state <<JSON
+{"preferences": {"sittingIntervalMinutes": ${2:-1}, "breakLengthMinutes": 0.1},
  "session": {"premiumOnboardingCompleted": true}}
 JSON
   e2e_launch "$APP" "$1"
@@ -51,6 +54,26 @@ sleep_through_end() {
   e2e_wait_for 90 past $(($1 + 63000)) || true
   kill -CONT "$APP_PID"
 }
+
+if [ "$SCENARIO" = idle ]; then
+  mkdir -p "$XDG_CONFIG_HOME/quorvel"
+  printf '[away]\nthresholdMinutes=1\n' >"$XDG_CONFIG_HOME/quorvel/quorvel.conf"
+  run_day app.log 2
+  xdotool mousemove 20 20
+  e2e_wait_for 100 log_has_more "away: no input" app.log 0 \
+    || fail "no input for a minute went unnoticed: $(grep presence "$E2E_TMP/app.log" | tail -n 3)"
+  [ "$(field 'd["session"]["lastKnownState"]')" = sitting ] || fail "a break began while idle"
+  moved=$(now_ms)
+  xdotool mousemove 400 400
+  e2e_wait_for 10 interval_began_after "$((moved - 1000))" \
+    || fail "no fresh interval after the input: $(grep -E 'timer|presence' "$E2E_TMP/app.log" | tail -n 5)"
+  e2e_ui wait-label 'Welcome back. Your time away counted as a break.' 10 >/dev/null \
+    || fail "no welcome-back note"
+  [ "$(breaks_started)" = 0 ] || fail "the time away was counted as a break started"
+  kill -TERM "$APP_PID"; e2e_expect_exit
+  echo "away (idle): ok"
+  exit 0
+fi
 
 # 1. Locked for longer than a break, through the end of the interval.
 run_day app.log
