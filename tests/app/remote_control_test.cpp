@@ -1,13 +1,12 @@
 #include "app/remote_control.h"
 
 #include "support/virtual_time.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
-#include <QThread>
 
 using namespace quorvel::app;
 using quorvel::host::SingleInstance;
@@ -17,16 +16,7 @@ using quorvel::testing::VirtualTime;
 
 namespace {
 
-// Runs the event loop until `done`, for at most ten seconds of wall-clock time.
-bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::usleep(500);
-    }
-    return done();
-}
+using quorvel::testing::waitUntil;
 
 // The running copy's side over a real socket, with the session and time made up.
 class RemoteControlTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "support/bridge_wait.h"
 #include "support/temp_env.h"
 #include "support/virtual_time.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -37,17 +38,7 @@ QByteArray readBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs the event loop until `done` holds or `ms` have passed. Used only to wait for a child
-// process to do something, never for a timer.
-template <typename Pred>
-bool waitUntil(Pred done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using quorvel::testing::waitUntil;
 
 bool processExists(qint64 pid) {
     return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));

@@ -1,4 +1,5 @@
 #include "host/single_instance.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -8,13 +9,11 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstring>
 #include <functional>
 
@@ -101,16 +100,7 @@ private:
     QByteArray m_old;
 };
 
-// Runs the event loop until `done`, for at most ten seconds of wall-clock time.
-bool waitUntil(const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::usleep(500);
-    }
-    return done();
-}
+using quorvel::testing::waitUntil;
 
 // The socket never sits in the shared temporary folder: it is in the runtime folder when that is
 // the user's alone, else in the application-data folder (0700); and it is the user's alone.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/wait_until.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,18 +17,6 @@
 class QTcpSocket;
 
 namespace quorvel::testing {
-
-// Runs the event loop until `done` holds or `ms` have passed; false on time-out. For waiting on
-// sockets and child processes, never on a timer.
-template <typename Pred>
-bool waitUntil(Pred done, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // What the server answers to one request.
 struct CannedResponse {
