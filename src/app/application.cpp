@@ -281,7 +281,12 @@ void Application::startPresence() {
 
 void Application::startDesktopIntegration(bool startedAtLogin) {
     DesktopIntegration::Hooks hooks;
-    hooks.session.model = [this]() { return main_window::MainViewModel::fromEngine(*m_engine); };
+    hooks.session.model = [this]() {
+        // The countdowns as the wall clock has them now, not as the last tick left them: on a
+        // busy machine a tick can come a second late.
+        m_engine->syncClock(QStringLiteral("command-line"));
+        return main_window::MainViewModel::fromEngine(*m_engine);
+    };
     hooks.session.phaseStartedAtEpochMs = [this]() { return m_engine->stateStartedAtEpochMs(); };
     hooks.session.breakNowThresholdSeconds = [this]() {
         return model::manualBreakThresholdSeconds(m_engine->preferences());

@@ -49,13 +49,17 @@ e2e_start_display() {
   [ -s "$fdfile" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$fdfile")"
   if [ "$wm" = wm ]; then
-    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
     # A window manager that is not up yet would leave the tests without one (and the X server
-    # without a lasting client, which forgets monitors set with xrandr): wait for it.
-    local deadline=$((SECONDS + 30))
+    # without a lasting client, which forgets monitors set with xrandr): wait for it, and start
+    # it again should it give up early (on a busy machine it can fail to open the display).
+    local deadline=$((SECONDS + 30)) wm_pid=""
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
       [ "$SECONDS" -lt "$deadline" ] || fail "the window manager did not start: $(cat "$E2E_TMP/openbox.log")"
+      if [ -z "$wm_pid" ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+        openbox --sm-disable >>"$E2E_TMP/openbox.log" 2>&1 &
+        wm_pid=$!
+        E2E_PIDS+=("$wm_pid")
+      fi
       sleep 0.1
     done
   fi
