@@ -39,7 +39,9 @@ fail() {
 e2e_start_display() {
   local size=${1:-1920x1080} wm=${2:-}
   local fdfile="$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
+  # -noreset: the server keeps its state (and its monitors) when its last client leaves, and never
+  # refuses a client while it resets.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fdfile" 2>"$E2E_TMP/xvfb.log" &
   E2E_PIDS+=($!)
   local i
   for i in $(seq 1 100); do
