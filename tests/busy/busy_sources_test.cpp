@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <xcb/xcb.h>
 
 using namespace quorvel::busy;
 using quorvel::testing::callMock;
@@ -35,6 +36,7 @@ public:
     Background(const QString& program, const QStringList& arguments,
                const QProcessEnvironment& environment) {
         m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(program, arguments);
     }
     ~Background() { stop(); }
@@ -65,14 +67,22 @@ protected:
     QString display;
     std::unique_ptr<Background> windowManager;
     std::unique_ptr<Background> window;
+    xcb_connection_t* lasting = nullptr;
 
     void SetUp() override {
         display = services.startDisplay();
         ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
-        windowManager = std::make_unique<Background>(QStringLiteral("openbox"), QStringList{},
-                                                     withDisplay(display));
+        // The X server resets when its last client leaves, and a client connecting meanwhile is
+        // refused: one connection stays open all along so wmctrl's comings and goings reset
+        // nothing.
+        lasting = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(lasting));
+        windowManager = std::make_unique<Background>(
+            QStringLiteral("openbox"), QStringList{QStringLiteral("--sm-disable")},
+            withDisplay(display));
         ASSERT_TRUE(windowManager->started());
-        ASSERT_TRUE(waitFor([&] { return wm({QStringLiteral("-m")}); })) << "no window manager";
+        ASSERT_TRUE(waitFor([&] { return wm({QStringLiteral("-m")}); }))
+            << "no window manager: " << windowManager->output().toStdString();
         window = std::make_unique<Background>(
             QStringLiteral("xmessage"),
             QStringList{QStringLiteral("-title"), QStringLiteral("slides"),
@@ -80,7 +90,14 @@ protected:
             withDisplay(display));
         ASSERT_TRUE(window->started());
         ASSERT_TRUE(waitFor([&] { return wm({QStringLiteral("-a"), QStringLiteral("slides")}); }))
-            << "the window did not appear";
+            << "the window did not appear: " << window->output().toStdString()
+            << (window->running() ? "(running)" : "(ended)") << " window manager: "
+            << windowManager->output().toStdString()
+            << (windowManager->running() ? "(running)" : "(ended)");
+    }
+
+    void TearDown() override {
+        if (lasting) xcb_disconnect(lasting);
     }
 
     bool wm(const QStringList& arguments) {
