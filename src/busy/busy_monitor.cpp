@@ -41,12 +41,12 @@ BusyMonitor::BusyMonitor(QObject* parent) : QObject(parent) {}
 BusyMonitor::~BusyMonitor() = default;
 
 void BusyMonitor::start(const QByteArray& x11Display, bool waylandSession,
-                        QDBusConnection sessionBus) {
+                        QDBusConnection sessionBus, const QByteArray& soundServer) {
     // On a Wayland session the X server sees only X clients' windows.
     if (!waylandSession && !x11Display.isEmpty()) {
         if (auto source = X11FullscreenSource::open(x11Display)) addSource(std::move(source));
     }
-    if (auto source = MicrophoneSource::open()) addSource(std::move(source));
+    if (auto source = MicrophoneSource::open(soundServer)) addSource(std::move(source));
     if (auto source = DoNotDisturbSource::open(sessionBus)) addSource(std::move(source));
     qCInfo(lcBusy).noquote() << "sources:"
                              << (m_sources.empty() ? QStringLiteral("none")

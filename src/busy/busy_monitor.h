@@ -24,9 +24,11 @@ public:
     ~BusyMonitor() override;
 
     // Opens the sources of this desktop: the full-screen window on X11 (`x11Display` not empty,
-    // not a Wayland session), the microphone through the sound server, do-not-disturb through
-    // the settings portal or the notification server. None of them watches yet.
-    void start(const QByteArray& x11Display, bool waylandSession, QDBusConnection sessionBus);
+    // not a Wayland session), the microphone through the sound server (`soundServer`, empty for
+    // the default), do-not-disturb through the settings portal or the notification server. None
+    // of them watches yet.
+    void start(const QByteArray& x11Display, bool waylandSession, QDBusConnection sessionBus,
+               const QByteArray& soundServer = {});
     // Adds one source (start() uses it; tests add fakes). It watches if the monitor does.
     void addSource(std::unique_ptr<BusySource> source);
 

@@ -10,6 +10,9 @@ namespace quorvel::busy {
 namespace {
 
 constexpr const char* kAppName = "Quorvel";
+// A server that takes longer than this to accept the connection is taken as absent rather than
+// holding up the app.
+constexpr pa_usec_t kConnectTimeoutUs = 2 * PA_USEC_PER_SEC;
 
 }  // namespace
 
@@ -19,6 +22,7 @@ struct MicrophoneSource::Server {
     pa_threaded_mainloop* mainloop = nullptr;
     pa_context* context = nullptr;
     MicrophoneSource* owner = nullptr;
+    bool gaveUp = false;  // the connection took too long
     bool watching = false;
     quint64 generation = 0;  // which watch a read belongs to
     bool reading = false;
@@ -54,6 +58,13 @@ struct MicrophoneSource::Server {
             pa_context_get_state(context) == PA_CONTEXT_TERMINATED) {
             self->report(0);
         }
+    }
+
+    static void onConnectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                 void* data) {
+        auto* self = static_cast<Server*>(data);
+        self->gaveUp = true;
+        pa_threaded_mainloop_signal(self->mainloop, 0);
     }
 
     static void onEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* data) {
@@ -150,11 +161,15 @@ std::unique_ptr<MicrophoneSource> MicrophoneSource::open(const QByteArray& serve
     }
     if (pa_threaded_mainloop_start(state->mainloop) < 0) return nullptr;
     pa_threaded_mainloop_lock(state->mainloop);
+    pa_time_event* timeout =
+        pa_context_rttime_new(state->context, pa_rtclock_now() + kConnectTimeoutUs,
+                              &Server::onConnectTimeout, state.get());
     pa_context_state_t connection;
     while ((connection = pa_context_get_state(state->context)) != PA_CONTEXT_READY &&
-           PA_CONTEXT_IS_GOOD(connection)) {
+           PA_CONTEXT_IS_GOOD(connection) && !state->gaveUp) {
         pa_threaded_mainloop_wait(state->mainloop);
     }
+    if (timeout) pa_threaded_mainloop_get_api(state->mainloop)->time_free(timeout);
     pa_threaded_mainloop_unlock(state->mainloop);
     if (connection != PA_CONTEXT_READY) return nullptr;
     return std::unique_ptr<MicrophoneSource>(new MicrophoneSource(std::move(state), parent));
@@ -174,6 +189,7 @@ MicrophoneSource::~MicrophoneSource() {
 }
 
 void MicrophoneSource::watch(bool on) {
+    if (!on) m_streams = 0;
     pa_threaded_mainloop_lock(m_server->mainloop);
     Server& server = *m_server;
     ++server.generation;

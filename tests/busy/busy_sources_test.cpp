@@ -1,6 +1,7 @@
 // The sources against private stand-ins: an X server with openbox for the full-screen window, a
 // sound server with a stand-in microphone for recording streams, a message bus of their own with
 // mocked portal settings and notification server.
+#include "busy/busy_monitor.h"
 #include "busy/do_not_disturb_source.h"
 #include "busy/microphone_source.h"
 #include "busy/x11_fullscreen_source.h"
@@ -389,6 +390,65 @@ TEST_F(DoNotDisturbTest, ANotificationServerWithoutInhibitedIsNoSource) {
         bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
         kNotifications));
     EXPECT_FALSE(DoNotDisturbSource::open(bus));
+}
+
+TEST_F(DoNotDisturbTest, APortalWithoutTheSettingLeavesItToTheNotificationServer) {
+    // A portal whose Read knows nothing of GNOME's notifications (another desktop's portal).
+    ASSERT_TRUE(services.startMock(bus, {QStringLiteral("--session"), kPortal, kPortalPath, kSettings},
+                                   kPortal));
+    ASSERT_TRUE(services.startMock(
+        bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
+        kNotifications));
+    ASSERT_TRUE(callMock(bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
+                         {kNotifications, QStringLiteral("Inhibited"),
+                          QVariant::fromValue(QDBusVariant(false))}));
+    auto source = DoNotDisturbSource::open(bus);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->backend(), DoNotDisturbSource::Backend::Notifications);
+    // With the setting there, the portal is the one asked.
+    ASSERT_TRUE(portalAnswers(true));
+    source = DoNotDisturbSource::open(bus);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->backend(), DoNotDisturbSource::Backend::Portal);
+}
+
+// The whole set on an X11 desktop: the monitor opens every source, watches only while asked and
+// names the strongest reason.
+TEST_F(MicrophoneTest, MonitorOnAnX11DesktopOpensEverySourceAndNamesTheStrongestReason) {
+    PrivateServices services;
+    const QString display = services.startDisplay();
+    ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
+    QDBusConnection bus = services.startBus(QStringLiteral("busy-monitor-session"));
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(services.startMock(
+        bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
+        kNotifications));
+    ASSERT_TRUE(callMock(bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
+                         {kNotifications, QStringLiteral("Inhibited"),
+                          QVariant::fromValue(QDBusVariant(true))}));
+
+    BusyMonitor monitor;
+    monitor.start(display.toLocal8Bit(), false, bus, server.toLocal8Bit());
+    EXPECT_EQ(monitor.sourceNames(),
+              (QStringList{QStringLiteral("X11 full-screen window"), QStringLiteral("microphone"),
+                           QStringLiteral("do-not-disturb (notification server)")}));
+    EXPECT_EQ(monitor.statusText(),
+              QStringLiteral("Holding breaks while presenting, in a call or in do-not-disturb."));
+    EXPECT_EQ(monitor.busy(), std::nullopt);
+
+    auto call = record(QStringLiteral("mic"));
+    monitor.startWatching();
+    ASSERT_TRUE(waitFor([&] { return monitor.busy() == Kind::InCall; }));
+    call->stop();
+    ASSERT_TRUE(waitFor([&] { return monitor.busy() == Kind::DoNotDisturb; }));
+    monitor.stopWatching();
+    EXPECT_EQ(monitor.busy(), std::nullopt);
+
+    // On a Wayland session the X server is not asked.
+    BusyMonitor wayland;
+    wayland.start(display.toLocal8Bit(), true, bus, server.toLocal8Bit());
+    EXPECT_FALSE(wayland.capabilities().presenting);
+    EXPECT_TRUE(wayland.capabilities().inCall);
 }
 
 }  // namespace
