@@ -5,7 +5,6 @@
 #include "busy/microphone_source.h"
 #include "busy/x11_fullscreen_source.h"
 
-
 namespace quorvel::busy {
 
 namespace {

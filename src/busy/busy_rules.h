@@ -24,7 +24,7 @@ struct Situation {
     bool inCallEnabled = true;
     bool doNotDisturbEnabled = true;
     qint64 longestHoldMs = kDefaultLongestHoldMs;  // kept within 5–120 minutes
-    qint64 dueMs = 0;  // when the interval ended (wall clock)
+    qint64 dueMs = 0;                              // when the interval ended (wall clock)
     qint64 nowMs = 0;
     std::optional<Kind> busy;  // the strongest signal on now, or none
     bool holding = false;      // a hold runs

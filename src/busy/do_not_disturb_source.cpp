@@ -62,8 +62,7 @@ std::unique_ptr<DoNotDisturbSource> DoNotDisturbSource::open(QDBusConnection ses
                                                              QObject* parent) {
     if (!sessionBus.isConnected() || !sessionBus.interface()) return nullptr;
     for (const Backend backend : {Backend::Portal, Backend::Notifications}) {
-        const QString service =
-            backend == Backend::Portal ? kPortalService : kNotificationsService;
+        const QString service = backend == Backend::Portal ? kPortalService : kNotificationsService;
         if (!sessionBus.interface()->isServiceRegistered(service).value()) continue;
         // Only a desktop that answers the question has the signal.
         if (!boolReply(sessionBus.call(readCall(backend), QDBus::Block, kCallTimeoutMs))

@@ -195,8 +195,8 @@ void MicrophoneSource::watch(bool on) {
     ++server.generation;
     server.watching = on;
     if (PA_CONTEXT_IS_GOOD(pa_context_get_state(server.context))) {
-        const auto mask = on ? static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
-                                                                   PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT)
+        const auto mask = on ? static_cast<pa_subscription_mask_t>(
+                                   PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT)
                              : PA_SUBSCRIPTION_MASK_NULL;
         if (pa_operation* op = pa_context_subscribe(server.context, mask, nullptr, nullptr)) {
             pa_operation_unref(op);

@@ -50,10 +50,9 @@ std::unique_ptr<X11FullscreenSource> X11FullscreenSource::open(const QByteArray&
         return nullptr;
     }
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    Atoms atoms{internAtom(connection, "_NET_ACTIVE_WINDOW"),
-                internAtom(connection, "_NET_WM_STATE"),
-                internAtom(connection, "_NET_WM_STATE_FULLSCREEN"),
-                internAtom(connection, "_NET_WM_PID")};
+    Atoms atoms{
+        internAtom(connection, "_NET_ACTIVE_WINDOW"), internAtom(connection, "_NET_WM_STATE"),
+        internAtom(connection, "_NET_WM_STATE_FULLSCREEN"), internAtom(connection, "_NET_WM_PID")};
     if (!screen || !atoms.activeWindow || !atoms.state || !atoms.fullscreen || !atoms.pid) {
         xcb_disconnect(connection);
         return nullptr;
@@ -61,8 +60,8 @@ std::unique_ptr<X11FullscreenSource> X11FullscreenSource::open(const QByteArray&
     if (!ownWindow) {
         ownWindow = [](quint32, qint64 pid) { return pid == ::getpid(); };
     }
-    return std::unique_ptr<X11FullscreenSource>(new X11FullscreenSource(
-        connection, screen->root, atoms, std::move(ownWindow), parent));
+    return std::unique_ptr<X11FullscreenSource>(
+        new X11FullscreenSource(connection, screen->root, atoms, std::move(ownWindow), parent));
 }
 
 X11FullscreenSource::X11FullscreenSource(xcb_connection_t* connection, quint32 root,

@@ -10,13 +10,15 @@
 #include <gtest/gtest.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
+#include <xcb/xcb.h>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <xcb/xcb.h>
+#include <iostream>
 
 using namespace quorvel::busy;
 using quorvel::testing::callMock;
@@ -78,31 +80,59 @@ protected:
         // nothing.
         lasting = xcb_connect(display.toLocal8Bit().constData(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(lasting));
-        windowManager = std::make_unique<Background>(
-            QStringLiteral("openbox"), QStringList{QStringLiteral("--sm-disable")},
-            withDisplay(display));
-        ASSERT_TRUE(windowManager->started());
-        ASSERT_TRUE(waitFor([&] { return wm({QStringLiteral("-m")}); }))
-            << "no window manager: " << windowManager->output().toStdString();
+        // The window is on screen before openbox starts, which takes in the windows it finds: a
+        // window mapped while openbox is still starting can be left unmanaged.
         window = std::make_unique<Background>(
             QStringLiteral("xmessage"),
             QStringList{QStringLiteral("-title"), QStringLiteral("slides"),
                         QStringLiteral("the slides")},
             withDisplay(display));
         ASSERT_TRUE(window->started());
-        ASSERT_TRUE(waitFor([&] { return wm({QStringLiteral("-a"), QStringLiteral("slides")}); }))
-            << "the window did not appear: " << window->output().toStdString()
-            << (window->running() ? "(running)" : "(ended)") << " window manager: "
+        ASSERT_TRUE(waitFor([&] {
+            return services.runOnDisplay(QStringLiteral("xdotool"),
+                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--name"), QStringLiteral("^slides$")});
+        })) << "the window did not appear: "
+            << window->output().toStdString();
+        windowManager = std::make_unique<Background>(QStringLiteral("openbox"),
+                                                     QStringList{QStringLiteral("--sm-disable")},
+                                                     withDisplay(display));
+        ASSERT_TRUE(windowManager->started());
+        ASSERT_TRUE(waitFor([&] {
+            return wm({QStringLiteral("-a"), QStringLiteral("slides")});
+        })) << "the window manager did not take the window: "
             << windowManager->output().toStdString()
-            << (windowManager->running() ? "(running)" : "(ended)");
+            << (windowManager->running() ? "(running)" : "(ended)") << "\n"
+            << shell(QStringLiteral("wmctrl -l; xprop -root _NET_CLIENT_LIST"));
     }
 
     void TearDown() override {
         if (lasting) xcb_disconnect(lasting);
     }
 
+    std::string shell(const QString& command) {
+        QProcess process;
+        process.setProcessEnvironment(withDisplay(display));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        process.waitForFinished(10000);
+        return process.readAll().toStdString();
+    }
+    // One wmctrl command, given a few seconds: a retry follows one that got no answer.
     bool wm(const QStringList& arguments) {
-        return services.runOnDisplay(QStringLiteral("wmctrl"), arguments);
+        QProcess process;
+        process.setProcessEnvironment(withDisplay(display));
+        process.start(QStringLiteral("wmctrl"), arguments);
+        QElapsedTimer timer;
+        timer.start();
+        const bool finished = process.waitForFinished(5000);
+        if (!finished || timer.elapsed() > 2000) {
+            std::cerr << "wmctrl " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                      << (finished ? "slow " : "no answer ") << timer.elapsed() << " ms\n";
+        }
+        if (!finished) process.kill();
+        process.waitForFinished(5000);
+        return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
     bool fullscreen(bool on) {
         return wm({QStringLiteral("-r"), QStringLiteral("slides"), QStringLiteral("-b"),
@@ -131,10 +161,10 @@ TEST_F(FullscreenTest, AFullScreenWindowOfAnotherProcessIsPresentingWhileWatched
     ASSERT_TRUE(waitFor([&] { return source->isBusy(); }));
 
     // Another window becoming active ends it; the full-screen one active again brings it back.
-    Background other(QStringLiteral("xmessage"),
-                     QStringList{QStringLiteral("-title"), QStringLiteral("notes"),
-                                 QStringLiteral("notes")},
-                     withDisplay(display));
+    Background other(
+        QStringLiteral("xmessage"),
+        QStringList{QStringLiteral("-title"), QStringLiteral("notes"), QStringLiteral("notes")},
+        withDisplay(display));
     ASSERT_TRUE(other.started());
     ASSERT_TRUE(waitFor([&] { return wm({QStringLiteral("-a"), QStringLiteral("notes")}); }));
     ASSERT_TRUE(waitFor([&] { return !source->isBusy(); }));
@@ -211,9 +241,9 @@ protected:
     // The server's recording streams, one a line.
     int streamsAtServer() {
         QString output;
-        if (!pactl({QStringLiteral("list"), QStringLiteral("short"),
-                    QStringLiteral("source-outputs")},
-                   &output)) {
+        if (!pactl(
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")},
+                &output)) {
             return -1;
         }
         return int(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
@@ -264,8 +294,8 @@ TEST_F(MicrophoneTest, TheAppsOwnRecordingIsNoCall) {
 
     const pa_sample_spec spec{PA_SAMPLE_S16LE, 8000, 1};
     int error = 0;
-    pa_simple* own = pa_simple_new(server.toLocal8Bit().constData(), "own", PA_STREAM_RECORD,
-                                   "mic", "own recording", &spec, nullptr, nullptr, &error);
+    pa_simple* own = pa_simple_new(server.toLocal8Bit().constData(), "own", PA_STREAM_RECORD, "mic",
+                                   "own recording", &spec, nullptr, nullptr, &error);
     ASSERT_TRUE(own) << pa_strerror(error);
     ASSERT_TRUE(waitFor([&] { return streamsAtServer() == 1; }));
     // Another program's recording after ours: busy only counts that one.
@@ -301,13 +331,13 @@ protected:
     // The portal's Read answers `show-banners` with `showBanners`, as a variant in a variant.
     bool portalAnswers(bool showBanners) {
         const QString value = showBanners ? QStringLiteral("True") : QStringLiteral("False");
-        return callMock(bus, kPortal, kPortalPath, QStringLiteral("AddMethod"),
-                        {kSettings, QStringLiteral("Read"), QStringLiteral("ss"),
-                         QStringLiteral("v"),
-                         QStringLiteral("ret = dbus.Boolean(%1, variant_level=1) "
-                                        "if args == ['org.gnome.desktop.notifications', "
-                                        "'show-banners'] else dbus.String('x')")
-                             .arg(value)});
+        return callMock(
+            bus, kPortal, kPortalPath, QStringLiteral("AddMethod"),
+            {kSettings, QStringLiteral("Read"), QStringLiteral("ss"), QStringLiteral("v"),
+             QStringLiteral("ret = dbus.Boolean(%1, variant_level=1) "
+                            "if args == ['org.gnome.desktop.notifications', "
+                            "'show-banners'] else dbus.String('x')")
+                 .arg(value)});
     }
     bool portalChanges(const QString& group, const QString& key, bool value) {
         return callMock(bus, kPortal, kPortalPath, QStringLiteral("EmitSignal"),
@@ -325,8 +355,8 @@ protected:
 };
 
 TEST_F(DoNotDisturbTest, GnomeBannersHiddenThroughTheSettingsPortal) {
-    ASSERT_TRUE(services.startMock(bus, {QStringLiteral("--session"), kPortal, kPortalPath, kSettings},
-                                   kPortal));
+    ASSERT_TRUE(services.startMock(
+        bus, {QStringLiteral("--session"), kPortal, kPortalPath, kSettings}, kPortal));
     ASSERT_TRUE(portalAnswers(false));
     auto source = DoNotDisturbSource::open(bus);
     ASSERT_TRUE(source);
@@ -368,9 +398,9 @@ TEST_F(DoNotDisturbTest, TheNotificationServersInhibitedProperty) {
     ASSERT_TRUE(services.startMock(
         bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
         kNotifications));
-    ASSERT_TRUE(callMock(bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
-                         {kNotifications, QStringLiteral("Inhibited"),
-                          QVariant::fromValue(QDBusVariant(true))}));
+    ASSERT_TRUE(callMock(
+        bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
+        {kNotifications, QStringLiteral("Inhibited"), QVariant::fromValue(QDBusVariant(true))}));
     auto source = DoNotDisturbSource::open(bus);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->backend(), DoNotDisturbSource::Backend::Notifications);
@@ -394,14 +424,14 @@ TEST_F(DoNotDisturbTest, ANotificationServerWithoutInhibitedIsNoSource) {
 
 TEST_F(DoNotDisturbTest, APortalWithoutTheSettingLeavesItToTheNotificationServer) {
     // A portal whose Read knows nothing of GNOME's notifications (another desktop's portal).
-    ASSERT_TRUE(services.startMock(bus, {QStringLiteral("--session"), kPortal, kPortalPath, kSettings},
-                                   kPortal));
+    ASSERT_TRUE(services.startMock(
+        bus, {QStringLiteral("--session"), kPortal, kPortalPath, kSettings}, kPortal));
     ASSERT_TRUE(services.startMock(
         bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
         kNotifications));
-    ASSERT_TRUE(callMock(bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
-                         {kNotifications, QStringLiteral("Inhibited"),
-                          QVariant::fromValue(QDBusVariant(false))}));
+    ASSERT_TRUE(callMock(
+        bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
+        {kNotifications, QStringLiteral("Inhibited"), QVariant::fromValue(QDBusVariant(false))}));
     auto source = DoNotDisturbSource::open(bus);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->backend(), DoNotDisturbSource::Backend::Notifications);
@@ -423,9 +453,9 @@ TEST_F(MicrophoneTest, MonitorOnAnX11DesktopOpensEverySourceAndNamesTheStrongest
     ASSERT_TRUE(services.startMock(
         bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
         kNotifications));
-    ASSERT_TRUE(callMock(bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
-                         {kNotifications, QStringLiteral("Inhibited"),
-                          QVariant::fromValue(QDBusVariant(true))}));
+    ASSERT_TRUE(callMock(
+        bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
+        {kNotifications, QStringLiteral("Inhibited"), QVariant::fromValue(QDBusVariant(true))}));
 
     BusyMonitor monitor;
     monitor.start(display.toLocal8Bit(), false, bus, server.toLocal8Bit());
