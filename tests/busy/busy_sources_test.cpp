@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -18,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 using namespace quorvel::busy;
@@ -181,7 +184,44 @@ TEST_F(FullscreenTest, AFullScreenWindowOfAnotherProcessIsPresentingWhileWatched
     EXPECT_EQ(changed.count(), seen);
 }
 
+// A window of this process, as the app's break screen would be: its _NET_WM_PID is ours.
+quint32 showOwnWindow(xcb_connection_t* connection, const char* title) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const quint32 window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const char pidName[] = "_NET_WM_PID";
+    auto* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof pidName - 1, pidName), nullptr);
+    const quint32 pid = static_cast<quint32>(::getpid());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom->atom, XCB_ATOM_CARDINAL,
+                        32, 1, &pid);
+    std::free(atom);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, static_cast<uint32_t>(std::strlen(title)), title);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+    return window;
+}
+
 TEST_F(FullscreenTest, TheAppsOwnFullScreenWindowIsNotPresenting) {
+    auto source = X11FullscreenSource::open(display.toLocal8Bit());
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(fullscreen(true));
+    source->startWatching();
+    ASSERT_TRUE(waitFor([&] { return source->isBusy(); }));
+
+    // The app's own window goes full screen, then becomes the active one.
+    showOwnWindow(lasting, "own break screen");
+    ASSERT_TRUE(waitFor([&] {
+        return wm({QStringLiteral("-r"), QStringLiteral("own break screen"), QStringLiteral("-b"),
+                   QStringLiteral("add,fullscreen")});
+    }));
+    ASSERT_TRUE(wm({QStringLiteral("-a"), QStringLiteral("own break screen")}));
+    ASSERT_TRUE(waitFor([&] { return !source->isBusy(); }));
+}
+
+TEST_F(FullscreenTest, APredicateTellsWhichWindowsAreTheApps) {
     bool asked = false;
     auto source = X11FullscreenSource::open(display.toLocal8Bit(), [&](quint32 window, qint64) {
         asked = window != 0;
