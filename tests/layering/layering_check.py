@@ -20,6 +20,7 @@ MAY_USE = {
     "guidance": {"host", "model"},
     "session": {"host", "model", "guidance"},
     "presence": {"host"},
+    "busy": {"host"},
     "main_window": {"session", "guidance", "ui_common", "host", "model"},
     "settings_window": {"session", "guidance", "ui_common", "host", "model"},
     "stats_window": {"session", "ui_common", "host", "model"},

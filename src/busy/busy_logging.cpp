@@ -1,0 +1,3 @@
+#include "busy/busy_logging.h"
+
+Q_LOGGING_CATEGORY(lcBusy, "quorvel.busy")
