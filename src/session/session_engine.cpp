@@ -110,7 +110,7 @@ QString SessionEngine::sessionWarningText() const {
 // ---- ticker ----------------------------------------------------------------------------------
 
 // The ticker's own count only says when to look again: the phase ends when the wall clock says
-// so. A lengthened interval or a clock set back leaves time on the countdown when the count runs
+// so. Its seconds are counted from the phase start, so its last tick lands on the due instant. A lengthened interval or a clock set back leaves time on the countdown when the count runs
 // out, and the ticker is armed again for what is left.
 void SessionEngine::startSittingTicker(std::int64_t seconds) {
     m_ticker.start(
@@ -121,7 +121,8 @@ void SessionEngine::startSittingTicker(std::int64_t seconds) {
             if (phase() == Phase::Sitting && !m_quit.isQuitting() && remainingSeconds() > 0) {
                 startSittingTicker(remainingSeconds());
             }
-        });
+        },
+        m_countdown.startedAtEpochMs());
 }
 
 void SessionEngine::startBreakTicker(std::int64_t seconds) {
@@ -132,7 +133,8 @@ void SessionEngine::startBreakTicker(std::int64_t seconds) {
             syncClock(QStringLiteral("break-complete"));
             const std::int64_t left = m_countdown.breakSecondsLeft();
             if (phase() == Phase::Break && !m_quit.isQuitting() && left > 0) startBreakTicker(left);
-        });
+        },
+        m_countdown.startedAtEpochMs());
 }
 
 // ---- view ------------------------------------------------------------------------------------

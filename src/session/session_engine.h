@@ -222,7 +222,7 @@ private:
     guidance::BreakMotivation m_motivation;
 
     // Timers.
-    CountdownTicker m_ticker{m_scheduler};
+    CountdownTicker m_ticker{m_clock, m_scheduler};
     host::TimerId m_heartbeatTimer = 0;
     bool m_ready = false;
     bool m_startDayPending = false;
