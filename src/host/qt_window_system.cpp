@@ -173,9 +173,12 @@ void QtWindowSystem::applyFlags(Entry& entry) {
 }
 
 void QtWindowSystem::applySizePolicy(Entry& entry) {
+    applySizePolicy(entry, entry.widget->windowState());
+}
+
+void QtWindowSystem::applySizePolicy(Entry& entry, Qt::WindowStates states) {
     QWidget* w = entry.widget;
-    const WindowSizeLimits limits =
-        windowSizeLimits(entry.def, w->windowState(), entry.fixedLogicalSize);
+    const WindowSizeLimits limits = windowSizeLimits(entry.def, states, entry.fixedLogicalSize);
     w->setMinimumSize(limits.minimum);
     w->setMaximumSize(limits.maximum);
 }
@@ -260,8 +263,8 @@ Status QtWindowSystem::setFullscreen(const QString& label, bool on) {
     QWidget* w = e->widget;
     Qt::WindowStates states = w->windowState();
     if (on) {
+        applySizePolicy(*e, states | Qt::WindowFullScreen);
         w->setWindowState(states | Qt::WindowFullScreen);
-        applySizePolicy(*e);
     } else {
         w->setWindowState(states & ~Qt::WindowFullScreen);
         applySizePolicy(*e);
@@ -272,9 +275,10 @@ Status QtWindowSystem::setFullscreen(const QString& label, bool on) {
 Status QtWindowSystem::maximize(const QString& label) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    e->widget->setWindowState((e->widget->windowState() & ~Qt::WindowMinimized) |
-                              Qt::WindowMaximized);
-    applySizePolicy(*e);
+    const Qt::WindowStates states =
+        (e->widget->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized;
+    applySizePolicy(*e, states);
+    e->widget->setWindowState(states);
     return Status::success();
 }
 

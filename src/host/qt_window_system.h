@@ -100,6 +100,10 @@ private:
     Result<T> query(const QString& label, Read read) const;
     void applyFlags(Entry& entry);
     void applySizePolicy(Entry& entry);
+    // The limits for `states`, set before the window is asked into them: a window asked to fill
+    // the screen while its size is still fixed is first refused by the window manager, then
+    // re-placed once the limits are lifted, and bounces on its way there.
+    void applySizePolicy(Entry& entry, Qt::WindowStates states);
     QScreen* screenOf(const QWidget* widget) const;
     double ratio(const QWidget* widget) const;
     QString labelOf(const QObject* object) const;
