@@ -1,5 +1,7 @@
 #include "host/qt_window_system.h"
 
+#include <utility>
+
 #include "host/screen_geometry.h"
 #include "host/window_flags.h"
 #include "host/window_placement.h"
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <optional>
+#include <utility>
 
 namespace quorvel::host {
 
@@ -266,7 +269,9 @@ Status QtWindowSystem::setFullscreen(const QString& label, bool on) {
         applySizePolicy(*e, states | Qt::WindowFullScreen);
         w->setWindowState(states | Qt::WindowFullScreen);
     } else {
-        w->setWindowState(states & ~Qt::WindowFullScreen);
+        states &= ~Qt::WindowFullScreen;
+        if (std::exchange(e->maximizedUnderFullscreen, false)) states |= Qt::WindowMaximized;
+        w->setWindowState(states);
         applySizePolicy(*e);
     }
     return Status::success();
@@ -275,8 +280,13 @@ Status QtWindowSystem::setFullscreen(const QString& label, bool on) {
 Status QtWindowSystem::maximize(const QString& label) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    const Qt::WindowStates states =
-        (e->widget->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized;
+    const Qt::WindowStates now = e->widget->windowState();
+    if ((now & Qt::WindowFullScreen) && !(now & Qt::WindowMaximized)) {
+        e->maximizedUnderFullscreen = true;
+        if (now & Qt::WindowMinimized) e->widget->setWindowState(now & ~Qt::WindowMinimized);
+        return Status::success();
+    }
+    const Qt::WindowStates states = (now & ~Qt::WindowMinimized) | Qt::WindowMaximized;
     applySizePolicy(*e, states);
     e->widget->setWindowState(states);
     return Status::success();
@@ -285,6 +295,7 @@ Status QtWindowSystem::maximize(const QString& label) {
 Status QtWindowSystem::unmaximize(const QString& label) {
     Entry* e = find(label);
     if (!e) return missing(label);
+    e->maximizedUnderFullscreen = false;
     e->widget->setWindowState(e->widget->windowState() & ~Qt::WindowMaximized);
     applySizePolicy(*e);
     return Status::success();
@@ -321,7 +332,9 @@ Result<bool> QtWindowSystem::isMinimized(const QString& label) const {
 }
 
 Result<bool> QtWindowSystem::isMaximized(const QString& label) const {
-    return query<bool>(label, [](const Entry& e) { return e.widget->isMaximized(); });
+    return query<bool>(label, [](const Entry& e) {
+        return e.widget->isMaximized() || e.maximizedUnderFullscreen;
+    });
 }
 
 Result<bool> QtWindowSystem::isFullscreen(const QString& label) const {

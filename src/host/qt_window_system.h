@@ -86,6 +86,10 @@ private:
         bool closingByRequest = false;
         CloseRequestHandler closeHandler;
         QSize fixedLogicalSize;
+        // Maximised while full-screen: the window already fills its monitor, and asking the
+        // window manager for both at once makes it leave full-screen and come back (the window
+        // bounces on its way to the break). The state is taken when full-screen ends.
+        bool maximizedUnderFullscreen = false;
         // The frame's size around the content as last seen while decorated; a re-created native
         // window does not know it until the window manager reports it again.
         QMargins frameMargins;

@@ -193,6 +193,43 @@ TEST_F(QtWindowSystemTest, AFixedWindowIsFreedBeforeItIsAskedToFillTheScreen) {
     }
 }
 
+// Maximising a full-screen window sends the window manager nothing (it would take the window out
+// of full-screen and back, a visible bounce); the window reads as maximised and is maximised when
+// full-screen ends, unless it was unmaximised meanwhile.
+TEST_F(QtWindowSystemTest, MaximisingAFullScreenWindowWaitsForFullScreenToEnd) {
+    struct StateWatch : QObject {
+        int changes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::WindowStateChange) ++changes;
+            return false;
+        }
+    };
+    const QString main = QStringLiteral("main");
+    for (const bool unmaximiseFirst : {false, true}) {
+        SCOPED_TRACE(unmaximiseFirst);
+        ASSERT_TRUE(windows.createWindow(mainWindowSpec()));
+        QWidget* w = windows.widget(main);
+        ASSERT_TRUE(windows.setFullscreen(main, true));
+        StateWatch watch;
+        w->installEventFilter(&watch);
+
+        ASSERT_TRUE(windows.maximize(main));
+        EXPECT_EQ(watch.changes, 0) << "nothing asked of the window manager";
+        EXPECT_EQ(windows.isMaximized(main).value, true);
+        EXPECT_EQ(windows.isFullscreen(main).value, true);
+        if (unmaximiseFirst) ASSERT_TRUE(windows.unmaximize(main));
+
+        ASSERT_TRUE(windows.setFullscreen(main, false));
+        EXPECT_EQ(windows.isFullscreen(main).value, false);
+        EXPECT_EQ(windows.isMaximized(main).value, !unmaximiseFirst);
+        EXPECT_EQ(w->isMaximized(), !unmaximiseFirst);
+        w->removeEventFilter(&watch);
+        windows.setCloseRequestHandler(main, [] { return true; });
+        ASSERT_TRUE(windows.close(main));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(QtWindowSystemTest, ReportsMonitors) {
     const auto monitors = windows.monitors();
     ASSERT_TRUE(monitors.ok());
