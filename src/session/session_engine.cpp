@@ -114,7 +114,14 @@ QString SessionEngine::sessionWarningText() const {
 // out, and the ticker is armed again for what is left.
 void SessionEngine::startSittingTicker(std::int64_t seconds) {
     m_ticker.start(
-        seconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
+        seconds,
+        [this]() {
+            syncClock(QStringLiteral("sitting-tick"));
+            if (phase() == Phase::Sitting && remainingSeconds() > 0 &&
+                remainingSeconds() <= kPrepareBreakSeconds && m_ports.windows) {
+                m_ports.windows->prepareBreak();
+            }
+        },
         [this]() {
             if (phase() != Phase::Sitting || m_quit.isQuitting()) return;
             syncClock(QStringLiteral("sitting-tick"));

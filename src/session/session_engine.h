@@ -167,6 +167,8 @@ public:
     static constexpr const char* kWelcomeBackText =
         "Welcome back. Your time away counted as a break.";
     static constexpr qint64 kWelcomeBackMs = 10'000;
+    // The break's windows are made ready during the last seconds of the sitting interval.
+    static constexpr std::int64_t kPrepareBreakSeconds = 10;
     static constexpr const char* kSaveFailedPrefix = SessionPersistence::kSaveFailedPrefix;
     static constexpr const char* kStrictGeneral = StrictModeGuard::kGeneral;
     static constexpr const char* kStrictQuitting = StrictModeGuard::kQuitting;

@@ -158,6 +158,24 @@ TEST_F(EngineTest, TheBreakBeginsOnItsDueInstantAfterTheWallClockLeaps) {
     }
 }
 
+// The break's windows are made ready in the last ten seconds of the interval, not at its end.
+TEST_F(EngineTest, TheBreakIsPreparedInTheLastSecondsOfTheInterval) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000 - 11 * 1000);
+    EXPECT_EQ(windows.breakPreparations, 0);
+    advance(1000);
+    EXPECT_EQ(windows.breakPreparations, 1) << "ten seconds before the break";
+    advance(9 * 1000);
+    EXPECT_FALSE(engine->isBreak());
+    EXPECT_EQ(windows.breakPreparations, 10);
+    advance(1000);
+    ASSERT_TRUE(engine->isBreak());
+    advance(60 * 1000);
+    EXPECT_EQ(windows.breakPreparations, 10) << "none during the break";
+}
+
 // A break countdown whose tick count ran out early (clock set back) keeps counting to zero
 // second by second instead of waiting for the heartbeat.
 TEST_F(EngineTest, ABreakCountdownKeepsTickingAfterTheClockIsSetBack) {
