@@ -337,7 +337,23 @@ void Application::quitFromOutsideTheWindow(const QString& source) {
 }
 
 void Application::startVoiceGuidance() {
-    m_speech = std::make_unique<guidance::QtSpeechService>();
+    // The system voices (several megabytes of engine and voice data) load when voice guidance is
+    // on or a voice is asked for, and go again when it is turned off.
+    m_speech = std::make_unique<guidance::OnDemandSpeechService>(
+        []() { return std::make_unique<guidance::QtSpeechService>(); },
+        &guidance::QtSpeechService::engineInstalled);
+    const auto followVoiceGuidance = [this]() {
+        const model::Preferences& preferences = m_document->preferences();
+        m_speech->followVoiceGuidance(preferences.voiceGuidanceEnabled &&
+                                      preferences.voiceGuidanceEngine == guidance::kSystemEngine);
+    };
+    if (m_document->isLoaded()) followVoiceGuidance();
+    connect(m_document.get(), &session::DocumentOwner::loaded, this, followVoiceGuidance);
+    connect(m_document.get(), &session::DocumentOwner::preferencesChanged, this,
+            followVoiceGuidance);
+    connect(m_windows.get(), &host::WindowSystem::windowClosed, this, [this](const QString& label) {
+        if (label == QLatin1String("settings")) m_speech->releaseUnlessFollowing();
+    });
     m_voiceClips = std::make_unique<guidance::QtClipPlayer>(m_scheduler);
     guidance::VoiceGuide::Services services;
     services.speech = m_speech.get();

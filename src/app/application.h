@@ -6,6 +6,7 @@
 #include "app/termination_signals.h"
 #include "app/tray_icon.h"
 #include "guidance/clip_player.h"
+#include "guidance/on_demand_speech.h"
 #include "guidance/system_speech.h"
 #include "guidance/voice_guide.h"
 #include "host/app_options.h"
@@ -89,7 +90,7 @@ private:
     presence::SystemInstantSource m_instants;
     std::unique_ptr<presence::PresenceMonitor> m_presence;
     std::unique_ptr<AwayCoordinator> m_away;
-    std::unique_ptr<guidance::QtSpeechService> m_speech;
+    std::unique_ptr<guidance::OnDemandSpeechService> m_speech;
     std::unique_ptr<guidance::QtClipPlayer> m_voiceClips;
     std::unique_ptr<guidance::VoiceGuide> m_voiceGuide;
     std::unique_ptr<main_window::BreakVoice> m_breakVoice;

@@ -34,6 +34,10 @@ QtSpeechService::QtSpeechService(const QString& engine, QObject* parent) : QObje
     });
 }
 
+bool QtSpeechService::engineInstalled() {
+    return !QTextToSpeech::availableEngines().isEmpty();
+}
+
 QtSpeechService::~QtSpeechService() {
     m_queue.clear();
     if (m_tts) m_tts->stop();

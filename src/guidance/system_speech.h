@@ -21,6 +21,9 @@ public:
     explicit QtSpeechService(const QString& engine = {}, QObject* parent = nullptr);
     ~QtSpeechService() override;
 
+    // An engine is installed (asks the plugin list only; loads no engine).
+    static bool engineInstalled();
+
     bool isAvailable() const override;
     std::vector<SystemVoice> voices() const override { return m_voices; }
     void speak(const Utterance& utterance) override;

@@ -50,8 +50,14 @@ HttpResponse toResponse(QNetworkReply& reply) {
 
 }  // namespace
 
-QtHttpClient::QtHttpClient(QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
+QtHttpClient::QtHttpClient(QObject* parent) : QObject(parent) {}
+
+QNetworkAccessManager& QtHttpClient::manager() {
+    // Made by the first request: most runs never check for an update or sign up, and the
+    // network stack is not worth keeping around for them.
+    if (!m_manager) m_manager = new QNetworkAccessManager(this);
+    return *m_manager;
+}
 
 QtHttpClient::~QtHttpClient() {
     // Aborting emits finished() at once; the callbacks are cut off first so none of them runs
@@ -83,13 +89,13 @@ void QtHttpClient::start(RequestId id) {
     const QByteArray method = request.method.toUpper();
     QNetworkReply* reply = nullptr;
     if (method == "GET") {
-        reply = m_manager->get(networkRequest);
+        reply = manager().get(networkRequest);
     } else if (method == "HEAD") {
-        reply = m_manager->head(networkRequest);
+        reply = manager().head(networkRequest);
     } else if (method == "POST") {
-        reply = m_manager->post(networkRequest, request.body);
+        reply = manager().post(networkRequest, request.body);
     } else {
-        reply = m_manager->sendCustomRequest(networkRequest, method, request.body);
+        reply = manager().sendCustomRequest(networkRequest, method, request.body);
     }
     it->second.reply = reply;
     const bool headersOnly = request.headersOnly;

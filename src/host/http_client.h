@@ -64,6 +64,7 @@ public:
     void abort(RequestId id) override;
 
 private:
+    QNetworkAccessManager& manager();
     void start(RequestId id);
     void finish(RequestId id);
     void finishWithHeaders(RequestId id);
@@ -75,7 +76,7 @@ private:
         HttpRequest request;  // what start() sends
     };
 
-    QNetworkAccessManager* m_manager;
+    QNetworkAccessManager* m_manager = nullptr;  // made by the first request
     RequestId m_nextId = 1;
     std::map<RequestId, Pending> m_pending;
 };

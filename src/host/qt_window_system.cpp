@@ -1,5 +1,7 @@
 #include "host/qt_window_system.h"
 
+#include <utility>
+
 #include "host/screen_geometry.h"
 #include "host/window_flags.h"
 #include "host/window_placement.h"
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <optional>
+#include <utility>
 
 namespace quorvel::host {
 
@@ -173,9 +176,12 @@ void QtWindowSystem::applyFlags(Entry& entry) {
 }
 
 void QtWindowSystem::applySizePolicy(Entry& entry) {
+    applySizePolicy(entry, entry.widget->windowState());
+}
+
+void QtWindowSystem::applySizePolicy(Entry& entry, Qt::WindowStates states) {
     QWidget* w = entry.widget;
-    const WindowSizeLimits limits =
-        windowSizeLimits(entry.def, w->windowState(), entry.fixedLogicalSize);
+    const WindowSizeLimits limits = windowSizeLimits(entry.def, states, entry.fixedLogicalSize);
     w->setMinimumSize(limits.minimum);
     w->setMaximumSize(limits.maximum);
 }
@@ -260,10 +266,12 @@ Status QtWindowSystem::setFullscreen(const QString& label, bool on) {
     QWidget* w = e->widget;
     Qt::WindowStates states = w->windowState();
     if (on) {
+        applySizePolicy(*e, states | Qt::WindowFullScreen);
         w->setWindowState(states | Qt::WindowFullScreen);
-        applySizePolicy(*e);
     } else {
-        w->setWindowState(states & ~Qt::WindowFullScreen);
+        states &= ~Qt::WindowFullScreen;
+        if (std::exchange(e->maximizedUnderFullscreen, false)) states |= Qt::WindowMaximized;
+        w->setWindowState(states);
         applySizePolicy(*e);
     }
     return Status::success();
@@ -272,15 +280,22 @@ Status QtWindowSystem::setFullscreen(const QString& label, bool on) {
 Status QtWindowSystem::maximize(const QString& label) {
     Entry* e = find(label);
     if (!e) return missing(label);
-    e->widget->setWindowState((e->widget->windowState() & ~Qt::WindowMinimized) |
-                              Qt::WindowMaximized);
-    applySizePolicy(*e);
+    const Qt::WindowStates now = e->widget->windowState();
+    if ((now & Qt::WindowFullScreen) && !(now & Qt::WindowMaximized)) {
+        e->maximizedUnderFullscreen = true;
+        if (now & Qt::WindowMinimized) e->widget->setWindowState(now & ~Qt::WindowMinimized);
+        return Status::success();
+    }
+    const Qt::WindowStates states = (now & ~Qt::WindowMinimized) | Qt::WindowMaximized;
+    applySizePolicy(*e, states);
+    e->widget->setWindowState(states);
     return Status::success();
 }
 
 Status QtWindowSystem::unmaximize(const QString& label) {
     Entry* e = find(label);
     if (!e) return missing(label);
+    e->maximizedUnderFullscreen = false;
     e->widget->setWindowState(e->widget->windowState() & ~Qt::WindowMaximized);
     applySizePolicy(*e);
     return Status::success();
@@ -317,7 +332,9 @@ Result<bool> QtWindowSystem::isMinimized(const QString& label) const {
 }
 
 Result<bool> QtWindowSystem::isMaximized(const QString& label) const {
-    return query<bool>(label, [](const Entry& e) { return e.widget->isMaximized(); });
+    return query<bool>(label, [](const Entry& e) {
+        return e.widget->isMaximized() || e.maximizedUnderFullscreen;
+    });
 }
 
 Result<bool> QtWindowSystem::isFullscreen(const QString& label) const {

@@ -86,6 +86,10 @@ private:
         bool closingByRequest = false;
         CloseRequestHandler closeHandler;
         QSize fixedLogicalSize;
+        // Maximised while full-screen: the window already fills its monitor, and asking the
+        // window manager for both at once makes it leave full-screen and come back (the window
+        // bounces on its way to the break). The state is taken when full-screen ends.
+        bool maximizedUnderFullscreen = false;
         // The frame's size around the content as last seen while decorated; a re-created native
         // window does not know it until the window manager reports it again.
         QMargins frameMargins;
@@ -100,6 +104,10 @@ private:
     Result<T> query(const QString& label, Read read) const;
     void applyFlags(Entry& entry);
     void applySizePolicy(Entry& entry);
+    // The limits for `states`, set before the window is asked into them: a window asked to fill
+    // the screen while its size is still fixed is first refused by the window manager, then
+    // re-placed once the limits are lifted, and bounces on its way there.
+    void applySizePolicy(Entry& entry, Qt::WindowStates states);
     QScreen* screenOf(const QWidget* widget) const;
     double ratio(const QWidget* widget) const;
     QString labelOf(const QObject* object) const;

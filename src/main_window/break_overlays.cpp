@@ -66,6 +66,21 @@ void BreakOverlays::sync() {
     }
 }
 
+void BreakOverlays::createAhead() {
+    const auto monitors = logQuery(QStringLiteral("monitors"), m_windows.monitors());
+    const auto current =
+        logQuery(QStringLiteral("currentMonitor"), m_windows.currentMonitor(kMainWindowLabel));
+    if (!monitors || !current) return;
+    const QStringList labels = m_windows.labels();
+    for (const Monitor& monitor : *monitors) {
+        if (*current && monitor == **current) continue;
+        const QString label = labelOf(monitor);
+        if (labels.contains(label) || m_pending.contains(label)) continue;
+        m_prepared.remove(label);
+        create(label);
+    }
+}
+
 void BreakOverlays::create(const QString& label) {
     host::WindowSpec def;
     def.label = label;

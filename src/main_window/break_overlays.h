@@ -21,6 +21,9 @@ public:
     // Creates, prepares or re-asserts the overlay of every other monitor and closes the rest.
     // Without the monitor layout or the main window's monitor it leaves everything as it is.
     void sync();
+    // Shortly before a break: creates the overlays the next sync() will want, hidden and not yet
+    // placed, so that the break only has to place and show them. Creates nothing that exists.
+    void createAhead();
     // Closes every overlay and forgets them.
     void closeAll();
 

@@ -150,6 +150,10 @@ void WindowManager::applyBreakWindowState() {
     logRequest(QStringLiteral("setFocus"), m_windows.setFocus(kMainWindowLabel));
 }
 
+void WindowManager::prepareBreak() {
+    if (!isBreak()) m_overlays.createAhead();
+}
+
 void WindowManager::startBreakEnforcer() {
     stopBreakEnforcer();
     // The full window's place is kept before the break state takes the window over. A place

@@ -67,6 +67,8 @@ public:
     // running pass, restores the main window's frame (and the full window's place, size and
     // maximised state from before the break) and closes the overlays; a compact layout asked
     // for afterwards runs once that has finished.
+    // Creates the overlays of the other monitors, hidden, for the coming break.
+    void prepareBreak() override;
     void startBreakEnforcer() override;
     void stopBreakEnforcer() override;
     bool isBreakEnforcerRunning() const override { return m_enforcerTimer != 0; }

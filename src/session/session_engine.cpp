@@ -114,18 +114,26 @@ QString SessionEngine::sessionWarningText() const {
 // ---- ticker ----------------------------------------------------------------------------------
 
 // The ticker's own count only says when to look again: the phase ends when the wall clock says
-// so. A lengthened interval or a clock set back leaves time on the countdown when the count runs
+// so. Its seconds are counted from the phase start, so its last tick lands on the due instant. A lengthened interval or a clock set back leaves time on the countdown when the count runs
 // out, and the ticker is armed again for what is left.
 void SessionEngine::startSittingTicker(std::int64_t seconds) {
     m_ticker.start(
-        seconds, [this]() { syncClock(QStringLiteral("sitting-tick")); },
+        seconds,
+        [this]() {
+            syncClock(QStringLiteral("sitting-tick"));
+            if (phase() == Phase::Sitting && remainingSeconds() > 0 &&
+                remainingSeconds() <= kPrepareBreakSeconds && m_ports.windows) {
+                m_ports.windows->prepareBreak();
+            }
+        },
         [this]() {
             if (phase() != Phase::Sitting || m_quit.isQuitting()) return;
             syncClock(QStringLiteral("sitting-tick"));
             if (phase() == Phase::Sitting && !m_quit.isQuitting() && remainingSeconds() > 0) {
                 startSittingTicker(remainingSeconds());
             }
-        });
+        },
+        m_countdown.startedAtEpochMs());
 }
 
 void SessionEngine::startBreakTicker(std::int64_t seconds) {
@@ -136,7 +144,8 @@ void SessionEngine::startBreakTicker(std::int64_t seconds) {
             syncClock(QStringLiteral("break-complete"));
             const std::int64_t left = m_countdown.breakSecondsLeft();
             if (phase() == Phase::Break && !m_quit.isQuitting() && left > 0) startBreakTicker(left);
-        });
+        },
+        m_countdown.startedAtEpochMs());
 }
 
 // ---- view ------------------------------------------------------------------------------------

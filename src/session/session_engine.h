@@ -168,6 +168,8 @@ public:
     static constexpr const char* kWelcomeBackText =
         "Welcome back. Your time away counted as a break.";
     static constexpr qint64 kWelcomeBackMs = 10'000;
+    // The break's windows are made ready during the last seconds of the sitting interval.
+    static constexpr std::int64_t kPrepareBreakSeconds = 10;
     static constexpr const char* kSaveFailedPrefix = SessionPersistence::kSaveFailedPrefix;
     static constexpr const char* kStrictGeneral = StrictModeGuard::kGeneral;
     static constexpr const char* kStrictQuitting = StrictModeGuard::kQuitting;
@@ -218,7 +220,7 @@ private:
     guidance::BreakMotivation m_motivation;
 
     // Timers.
-    CountdownTicker m_ticker{m_scheduler};
+    CountdownTicker m_ticker{m_clock, m_scheduler};
     host::TimerId m_heartbeatTimer = 0;
     bool m_ready = false;
     bool m_startDayPending = false;

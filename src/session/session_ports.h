@@ -42,6 +42,9 @@ public:
     // After every redraw: grows or shrinks the compact window for the reminder text.
     virtual void adjustCompactHeight() = 0;
     virtual void keepCompactVisible() = 0;
+    // The break is due in a few seconds: whatever its windows need that is slow to make can be
+    // made now. Called on each of the last seconds of the sitting interval.
+    virtual void prepareBreak() {}
     virtual void startBreakEnforcer() = 0;
     virtual void stopBreakEnforcer() = 0;
     virtual bool isBreakEnforcerRunning() const = 0;

@@ -2,6 +2,7 @@
 #include "support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
+#include <QNetworkAccessManager>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -277,6 +278,26 @@ TEST_F(HttpClientTest, DestroyingTheClientAbortsWhatIsRunningWithoutCallbacks) {
 
     EXPECT_TRUE(waitUntil([&] { return server.closedConnections() >= 1; }));
     EXPECT_EQ(calls, 0);
+}
+
+// The network stack is loaded by the first request that goes out, not by the client: most runs
+// never check for an update or sign up. A request aborted before it left loads nothing either.
+TEST_F(HttpClientTest, TheNetworkStackIsMadeByTheFirstRequestThatGoesOut) {
+    const auto managers = [this] { return client.findChildren<QNetworkAccessManager*>().size(); };
+    EXPECT_EQ(managers(), 0);
+    server.setResponse("/first", kHello);
+    server.setResponse("/second", kHello);
+
+    client.abort(client.send(get(QStringLiteral("/never")), [](HttpResponse) {}));
+    bool answered = false;
+    client.send(get(QStringLiteral("/first")), [&](HttpResponse) { answered = true; });
+    EXPECT_EQ(managers(), 0) << "made before a request went out";
+
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_EQ(managers(), 1);
+    ASSERT_TRUE(sendAndWait(get(QStringLiteral("/second"))));
+    EXPECT_EQ(managers(), 1) << "one stack serves every request";
+    EXPECT_EQ(recorded(server), (QStringList{"GET /first", "GET /second"}));
 }
 
 // As an update check's GET retry after its HEAD was refused.

@@ -158,6 +158,78 @@ TEST_F(QtWindowSystemTest, FixedWindowsChangeSizeOnlyThroughSetSizeAndFreeThemFo
     EXPECT_EQ(w->maximumSize(), QSize(280, 112));
 }
 
+// A window of fixed size is freed before it is asked to fill the screen (or to maximise), so that
+// the window manager takes it to the full screen in one move instead of refusing the fixed size
+// first and bouncing there once the limits are lifted.
+TEST_F(QtWindowSystemTest, AFixedWindowIsFreedBeforeItIsAskedToFillTheScreen) {
+    struct StateWatch : QObject {
+        std::vector<QSize> maximumAtChange;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::WindowStateChange) {
+                maximumAtChange.push_back(static_cast<QWidget*>(watched)->maximumSize());
+            }
+            return false;
+        }
+    };
+    const QString main = QStringLiteral("main");
+    const QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    for (const bool maximise : {false, true}) {
+        SCOPED_TRACE(maximise ? "maximize" : "setFullscreen");
+        ASSERT_TRUE(windows.createWindow(mainWindowSpec()));
+        QWidget* w = windows.widget(main);
+        ASSERT_TRUE(windows.setSize(main, QSize(280, 112)));
+        ASSERT_EQ(w->maximumSize(), QSize(280, 112));
+        StateWatch watch;
+        w->installEventFilter(&watch);
+
+        ASSERT_TRUE(maximise ? windows.maximize(main) : windows.setFullscreen(main, true));
+
+        ASSERT_EQ(watch.maximumAtChange.size(), 1u);
+        EXPECT_EQ(watch.maximumAtChange[0], unlimited);
+        w->removeEventFilter(&watch);
+        windows.setCloseRequestHandler(main, [] { return true; });
+        ASSERT_TRUE(windows.close(main));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Maximising a full-screen window sends the window manager nothing (it would take the window out
+// of full-screen and back, a visible bounce); the window reads as maximised and is maximised when
+// full-screen ends, unless it was unmaximised meanwhile.
+TEST_F(QtWindowSystemTest, MaximisingAFullScreenWindowWaitsForFullScreenToEnd) {
+    struct StateWatch : QObject {
+        int changes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::WindowStateChange) ++changes;
+            return false;
+        }
+    };
+    const QString main = QStringLiteral("main");
+    for (const bool unmaximiseFirst : {false, true}) {
+        SCOPED_TRACE(unmaximiseFirst);
+        ASSERT_TRUE(windows.createWindow(mainWindowSpec()));
+        QWidget* w = windows.widget(main);
+        ASSERT_TRUE(windows.setFullscreen(main, true));
+        StateWatch watch;
+        w->installEventFilter(&watch);
+
+        ASSERT_TRUE(windows.maximize(main));
+        EXPECT_EQ(watch.changes, 0) << "nothing asked of the window manager";
+        EXPECT_EQ(windows.isMaximized(main).value, true);
+        EXPECT_EQ(windows.isFullscreen(main).value, true);
+        if (unmaximiseFirst) ASSERT_TRUE(windows.unmaximize(main));
+
+        ASSERT_TRUE(windows.setFullscreen(main, false));
+        EXPECT_EQ(windows.isFullscreen(main).value, false);
+        EXPECT_EQ(windows.isMaximized(main).value, !unmaximiseFirst);
+        EXPECT_EQ(w->isMaximized(), !unmaximiseFirst);
+        w->removeEventFilter(&watch);
+        windows.setCloseRequestHandler(main, [] { return true; });
+        ASSERT_TRUE(windows.close(main));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(QtWindowSystemTest, ReportsMonitors) {
     const auto monitors = windows.monitors();
     ASSERT_TRUE(monitors.ok());

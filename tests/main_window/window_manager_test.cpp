@@ -94,6 +94,42 @@ TEST(WindowManagerOverlays, AreCreatedThenPreparedInOrder) {
                      "setFullscreen(" + label + ",true)"}));
 }
 
+// Shortly before the break the overlays are made, hidden and unplaced; the break then only
+// places and shows them, and makes none again.
+TEST(WindowManagerOverlays, AreMadeAheadOfTheBreakAndOnlyPlacedWhenItBegins) {
+    Scene s;
+    const Monitor second = monitor(1920, 0, 2560, 1440);
+    const Monitor third = monitor(4480, 0, 1280, 1024);
+    s.arrange({monitor(0, 0, 1920, 1080), second, third}, 0);
+    const QStringList labels = {WindowManager::overlayLabel(second),
+                                WindowManager::overlayLabel(third)};
+
+    s.manager.prepareBreak();
+    s.manager.prepareBreak();  // each of the last seconds asks again
+    EXPECT_EQ(s.overlays(), sorted(labels));
+    for (const QString& label : labels) {
+        EXPECT_EQ(s.windows.callsFor(label), QStringList{"createWindow(" + label + ")"});
+        EXPECT_FALSE(s.windows.window(label)->visible);
+    }
+    EXPECT_TRUE(s.manager.preparedOverlayLabels().isEmpty());
+
+    s.windows.clearCalls();
+    s.startBreak();
+    EXPECT_TRUE(s.windows.calls().filter(QStringLiteral("createWindow(")).isEmpty());
+    const QList<Monitor> monitors = {second, third};
+    for (const Monitor& m : monitors) {
+        const FakeWindowSystem::Window* w = s.windows.window(WindowManager::overlayLabel(m));
+        EXPECT_TRUE(w->visible);
+        EXPECT_TRUE(w->fullscreen);
+        EXPECT_EQ(w->position, m.position);
+        EXPECT_EQ(w->size, m.size);
+    }
+
+    s.windows.clearCalls();
+    s.manager.prepareBreak();
+    EXPECT_TRUE(s.windows.calls().isEmpty()) << "nothing to prepare during the break";
+}
+
 TEST(WindowManagerOverlays, FollowUnpluggedAndChangedMonitorsAtTheNextPass) {
     Scene s;
     const Monitor left = monitor(-1920, 0, 1920, 1080);

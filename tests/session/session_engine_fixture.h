@@ -70,6 +70,8 @@ struct RecordingWindows : SessionWindows {
         enforcerRunning = false;
     }
     void closeBreakOverlays() override { calls << "closeBreakOverlays"; }
+    void prepareBreak() override { ++breakPreparations; }
+    int breakPreparations = 0;
     void prepareForExit() override { calls << "prepareForExit"; }
     void closeSettingsWindow() override { calls << "closeSettingsWindow"; }
 };

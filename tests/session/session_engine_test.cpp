@@ -138,6 +138,44 @@ TEST_F(EngineTest, TheBreakBeginsWhenTheWallClockSaysSoNotWhenTheTickCountRunsOu
     }
 }
 
+// The countdown's seconds are whole seconds from the phase start on the wall clock: after the
+// wall clock leaps (corrected by a time server) the break still begins on its due instant, not
+// up to a second later at the next tick of a timer that kept the old pace.
+TEST_F(EngineTest, TheBreakBeginsOnItsDueInstantAfterTheWallClockLeaps) {
+    for (const qint64 leapMs : {400, -300, 999}) {
+        SCOPED_TRACE(leapMs);
+        writeState(completedState("{}"));
+        startEngine();
+        engine->startDay();
+        const qint64 dueAt = clock.nowMs() + 55LL * 60 * 1000;
+        advance(40 * 60 * 1000 + 250);
+        clock.jumpWallClock(leapMs);
+        advance(dueAt - clock.nowMs() - 1);
+        EXPECT_FALSE(engine->isBreak());
+        advance(1);
+        EXPECT_TRUE(engine->isBreak()) << "at the due instant";
+        engine.reset();
+    }
+}
+
+// The break's windows are made ready in the last ten seconds of the interval, not at its end.
+TEST_F(EngineTest, TheBreakIsPreparedInTheLastSecondsOfTheInterval) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    advance(55 * 60 * 1000 - 11 * 1000);
+    EXPECT_EQ(windows.breakPreparations, 0);
+    advance(1000);
+    EXPECT_EQ(windows.breakPreparations, 1) << "ten seconds before the break";
+    advance(9 * 1000);
+    EXPECT_FALSE(engine->isBreak());
+    EXPECT_EQ(windows.breakPreparations, 10);
+    advance(1000);
+    ASSERT_TRUE(engine->isBreak());
+    advance(60 * 1000);
+    EXPECT_EQ(windows.breakPreparations, 10) << "none during the break";
+}
+
 // A break countdown whose tick count ran out early (clock set back) keeps counting to zero
 // second by second instead of waiting for the heartbeat.
 TEST_F(EngineTest, ABreakCountdownKeepsTickingAfterTheClockIsSetBack) {
