@@ -114,7 +114,8 @@ QString SessionEngine::sessionWarningText() const {
 // ---- ticker ----------------------------------------------------------------------------------
 
 // The ticker's own count only says when to look again: the phase ends when the wall clock says
-// so. Its seconds are counted from the phase start, so its last tick lands on the due instant. A lengthened interval or a clock set back leaves time on the countdown when the count runs
+// so. Its seconds are counted from the phase start, so its last tick lands on the due instant.
+// A lengthened interval or a clock set back leaves time on the countdown when the count runs
 // out, and the ticker is armed again for what is left.
 void SessionEngine::startSittingTicker(std::int64_t seconds) {
     m_ticker.start(
