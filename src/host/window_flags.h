@@ -11,7 +11,7 @@ namespace quorvel::host {
 // The flags for a window's live definition: a tool window when it stays off the task bar, a
 // frameless one without decorations, otherwise a title bar with the buttons the window allows;
 // on top of the others when asked.
-Qt::WindowFlags windowFlagsFor(const WindowSpec& spec);
+Qt::WindowFlags windowFlagsFor(const WindowSpec& window);
 
 // Gives `w` the flags. A window that already has its native window keeps it when only its hints
 // change; otherwise the native window is made anew and a shown window is shown again where and as

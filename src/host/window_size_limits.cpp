@@ -4,13 +4,13 @@
 
 namespace quorvel::host {
 
-WindowSizeLimits windowSizeLimits(const WindowSpec& spec, Qt::WindowStates states,
+WindowSizeLimits windowSizeLimits(const WindowSpec& window, Qt::WindowStates states,
                                   QSize fixedSize) {
     const QSize none(0, 0);
     const QSize unlimited(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (states & (Qt::WindowFullScreen | Qt::WindowMaximized)) return {none, unlimited};
-    if (!spec.resizable) return {fixedSize, fixedSize};
-    return {spec.minimumSize.value_or(none), spec.maximumSize.value_or(unlimited)};
+    if (!window.resizable) return {fixedSize, fixedSize};
+    return {window.minimumSize.value_or(none), window.maximumSize.value_or(unlimited)};
 }
 
 }  // namespace quorvel::host

@@ -16,6 +16,6 @@ struct WindowSizeLimits {
 // The limits for a window in `states`: none while full screen or maximised (the window system
 // sizes the window itself then), `fixedSize` both ways when it is not resizable, otherwise the
 // definition's own limits (none where it has none).
-WindowSizeLimits windowSizeLimits(const WindowSpec& spec, Qt::WindowStates states, QSize fixedSize);
+WindowSizeLimits windowSizeLimits(const WindowSpec& window, Qt::WindowStates states, QSize fixedSize);
 
 }  // namespace quorvel::host

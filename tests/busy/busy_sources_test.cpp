@@ -332,10 +332,10 @@ TEST_F(MicrophoneTest, TheAppsOwnRecordingIsNoCall) {
     ASSERT_TRUE(source);
     source->startWatching();
 
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 8000, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 8000, 1};
     int error = 0;
     pa_simple* own = pa_simple_new(server.toLocal8Bit().constData(), "own", PA_STREAM_RECORD, "mic",
-                                   "own recording", &spec, nullptr, nullptr, &error);
+                                   "own recording", &format, nullptr, nullptr, &error);
     ASSERT_TRUE(own) << pa_strerror(error);
     ASSERT_TRUE(waitFor([&] { return streamsAtServer() == 1; }));
     // Another program's recording after ours: busy only counts that one.

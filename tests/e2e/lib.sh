@@ -102,8 +102,8 @@ e2e_start_accessibility() {
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # e2e_start_login_manager SESSION_ID: a private system bus ($DBUS_SYSTEM_BUS_ADDRESS) with a
-# stand-in login manager (python3-dbusmock's logind template) that knows one graphical session of
-# this user; the app is told it runs in that session (XDG_SESSION_ID). e2e_login COMMAND ARGS
+# stand-in login manager (python3-dbusmock's logind template) that knows this user's one graphical
+# session; the app is told it runs in that session (XDG_SESSION_ID). e2e_login COMMAND ARGS
 # speaks for it (login_manager.py: lock, unlock, sleep, wake).
 e2e_start_login_manager() {
   local address

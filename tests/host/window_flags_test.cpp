@@ -11,29 +11,29 @@ TEST(WindowFlags, FollowTheWindowsDefinition) {
         Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     const Qt::WindowFlags allButtons =
         Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
-    const auto spec = [](auto change) {
+    const auto window = [](auto change) {
         WindowSpec s;
         change(s);
         return s;
     };
     const struct {
         const char* name;
-        WindowSpec spec;
+        WindowSpec window;
         Qt::WindowFlags flags;
     } cases[] = {
         {"a plain window", WindowSpec{}, Qt::Window | titleBar | allButtons},
-        {"no minimise button", spec([](WindowSpec& s) { s.minimizable = false; }),
+        {"no minimise button", window([](WindowSpec& s) { s.minimizable = false; }),
          Qt::Window | titleBar | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint},
         {"no maximise or close button",
-         spec([](WindowSpec& s) { s.maximizable = s.closable = false; }),
+         window([](WindowSpec& s) { s.maximizable = s.closable = false; }),
          Qt::Window | titleBar | Qt::WindowMinimizeButtonHint},
-        {"frameless: no title bar, no buttons", spec([](WindowSpec& s) { s.decorations = false; }),
+        {"frameless: no title bar, no buttons", window([](WindowSpec& s) { s.decorations = false; }),
          Qt::Window | Qt::FramelessWindowHint},
-        {"off the task bar", spec([](WindowSpec& s) { s.skipTaskbar = true; }),
+        {"off the task bar", window([](WindowSpec& s) { s.skipTaskbar = true; }),
          Qt::Tool | titleBar | allButtons},
-        {"on top", spec([](WindowSpec& s) { s.alwaysOnTop = true; }),
+        {"on top", window([](WindowSpec& s) { s.alwaysOnTop = true; }),
          Qt::Window | titleBar | allButtons | Qt::WindowStaysOnTopHint},
-        {"a break overlay: frameless tool on top", spec([](WindowSpec& s) {
+        {"a break overlay: frameless tool on top", window([](WindowSpec& s) {
              s.decorations = false;
              s.skipTaskbar = true;
              s.alwaysOnTop = true;
@@ -42,7 +42,7 @@ TEST(WindowFlags, FollowTheWindowsDefinition) {
          Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(windowFlagsFor(c.spec), c.flags) << c.name;
+        EXPECT_EQ(windowFlagsFor(c.window), c.flags) << c.name;
     }
 }
 

@@ -21,7 +21,7 @@ TEST(WindowSizeLimits, FollowTheStateAndTheDefinition) {
     fixedSize.resizable = false;
     const struct {
         const char* name;
-        WindowSpec spec;
+        WindowSpec window;
         Qt::WindowStates states;
         WindowSizeLimits limits;
     } cases[] = {
@@ -44,7 +44,7 @@ TEST(WindowSizeLimits, FollowTheStateAndTheDefinition) {
          {none, unlimited}},
     };
     for (const auto& c : cases) {
-        const WindowSizeLimits limits = windowSizeLimits(c.spec, c.states, fixed);
+        const WindowSizeLimits limits = windowSizeLimits(c.window, c.states, fixed);
         EXPECT_EQ(limits.minimum, c.limits.minimum) << c.name;
         EXPECT_EQ(limits.maximum, c.limits.maximum) << c.name;
     }
