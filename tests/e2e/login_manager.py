@@ -2,7 +2,7 @@
 system bus of an end-to-end test ($DBUS_SYSTEM_BUS_ADDRESS).
 
     login_manager.py wait                 until the stand-in answers (10 s at most)
-    login_manager.py add-session ID       a graphical session of this user on seat0
+    login_manager.py add-session ID       a graphical session for this user on seat0
     login_manager.py lock|unlock ID       the session's Lock / Unlock signals
     login_manager.py sleep|wake           PrepareForSleep(true / false)
 """
