@@ -30,8 +30,8 @@ AppUpdatePanel::AppUpdatePanel(UpdateChecker::Services services, QWidget* parent
     versionRow->addStretch(1);
     layout->addLayout(versionRow);
 
-    m_autoCheck = new QCheckBox(QStringLiteral("Check automatically once per day"));
-    m_autoCheck->setObjectName(QStringLiteral("update-auto-check-enabled-input"));
+    m_autoCheck = makeCheckBox("update-auto-check-enabled-input",
+                               QStringLiteral("Check automatically once per day"));
     auto* help = new HelpMarker(QString(),
                                 QStringLiteral("Checks the latest installer URL once per day and "
                                                "tells you if a newer version is available."));

@@ -15,14 +15,6 @@
 
 namespace quorvel::settings_window {
 
-namespace {
-QCheckBox* makeCheck(const char* id, const QString& caption) {
-    auto* box = new QCheckBox(caption);
-    box->setObjectName(QString::fromLatin1(id));
-    return box;
-}
-}  // namespace
-
 GeneralTab::GeneralTab(UpdateChecker::Services updates, QWidget* parent) : QWidget(parent) {
     QVBoxLayout* content = tabColumn(this);
     QWidget* host = this;
@@ -41,8 +33,8 @@ GeneralTab::GeneralTab(UpdateChecker::Services updates, QWidget* parent) : QWidg
                        QStringLiteral("Total break duration shown on the break screen before work "
                                       "can resume."))));
 
-    m_personalizationEnabled = makeCheck("smart-break-personalization-enabled-input",
-                                         QStringLiteral("Smart break personalization"));
+    m_personalizationEnabled = makeCheckBox("smart-break-personalization-enabled-input",
+                                            QStringLiteral("Smart break personalization"));
     content->addWidget(checkRow(
         host, m_personalizationEnabled,
         new HelpMarker(QStringLiteral("adapt breaks to how often you complete them"),
@@ -68,8 +60,8 @@ GeneralTab::GeneralTab(UpdateChecker::Services updates, QWidget* parent) : QWidg
     buildScheduleFields(content);
 
     content->addWidget(sectionHeading(host, QStringLiteral("Early break")));
-    m_manualBreakEnabled = makeCheck("manual-break-start-enabled-input",
-                                     QStringLiteral("Allow early manual break start"));
+    m_manualBreakEnabled = makeCheckBox("manual-break-start-enabled-input",
+                                        QStringLiteral("Allow early manual break start"));
     content->addWidget(checkRow(
         host, m_manualBreakEnabled,
         new HelpMarker(QStringLiteral("show Start break now near the end of a sitting interval"),
@@ -85,14 +77,14 @@ GeneralTab::GeneralTab(UpdateChecker::Services updates, QWidget* parent) : QWidg
     content->addWidget(m_manualBreakStatus);
 
     content->addWidget(sectionHeading(host, QStringLiteral("Breaks")));
-    m_strictMode = makeCheck("strict-mode-input", QStringLiteral("Strict mode"));
+    m_strictMode = makeCheckBox("strict-mode-input", QStringLiteral("Strict mode"));
     content->addWidget(checkRow(
         host, m_strictMode,
         new HelpMarker(QStringLiteral("block quitting and settings during breaks"),
                        QStringLiteral("During breaks, strict mode blocks quitting, settings "
                                       "access, and common bypass shortcuts."))));
-    m_motivation =
-        makeCheck("break-motivation-enabled-input", QStringLiteral("Motivational break messages"));
+    m_motivation = makeCheckBox("break-motivation-enabled-input",
+                                QStringLiteral("Motivational break messages"));
     content->addWidget(checkRow(
         host, m_motivation,
         new HelpMarker(QStringLiteral("a short encouraging message on each break"),
@@ -213,7 +205,7 @@ void GeneralTab::showBypassAttempts(std::int64_t count) {
 void GeneralTab::buildScheduleFields(QVBoxLayout* content) {
     QWidget* host = this;
     m_reminderEnabled =
-        makeCheck("break-reminder-enabled-input", QStringLiteral("Upcoming break reminder"));
+        makeCheckBox("break-reminder-enabled-input", QStringLiteral("Upcoming break reminder"));
     content->addWidget(checkRow(
         host, m_reminderEnabled,
         new HelpMarker(QStringLiteral("a heads-up before each break"),

@@ -43,8 +43,7 @@ LayoutTab::LayoutTab(host::Scheduler& scheduler, QWidget* parent)
     : QWidget(parent), m_scheduler(scheduler) {
     QVBoxLayout* content = tabColumn(this);
     QWidget* host = this;
-    m_darkTheme = new QCheckBox(QStringLiteral("Dark theme"));
-    m_darkTheme->setObjectName(QStringLiteral("theme-dark-input"));
+    m_darkTheme = makeCheckBox("theme-dark-input", QStringLiteral("Dark theme"));
     content->addWidget(checkRow(
         host, m_darkTheme,
         new HelpMarker(QStringLiteral("darker colors in every window"),

@@ -4,6 +4,7 @@
 #include "ui_common/widget_kit.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -220,6 +221,20 @@ QWidget* checkRow(QWidget* parent, QWidget* checkBox, HelpMarker* help) {
         layout->addWidget(help);
     }
     return row;
+}
+
+QCheckBox* makeCheckBox(const char* id, const QString& caption) {
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(QString::fromLatin1(id));
+    return box;
+}
+
+QVBoxLayout* optionsSectionColumn(QWidget* section, const char* id, const QString& heading) {
+    section->setObjectName(QString::fromLatin1(id));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(sectionHeading(section, heading));
+    return column;
 }
 
 QLabel* makeNote(QWidget* parent, const char* id, const QString& text) {

@@ -10,6 +10,8 @@ class QVBoxLayout;
 class QLabel;
 
 // The settings window's own controls.
+class QCheckBox;
+
 namespace quorvel::settings_window {
 
 // A number field as a form offers it: free text (values outside the bounds and fractions are
@@ -91,6 +93,11 @@ QWidget* settingRow(QWidget* parent, const QString& caption, QWidget* control,
                     HelpMarker* help = nullptr, QLabel** captionOut = nullptr);
 // A check box row with its help marker.
 QWidget* checkRow(QWidget* parent, QWidget* checkBox, HelpMarker* help);
+// A check box with its element id.
+QCheckBox* makeCheckBox(const char* id, const QString& caption);
+// The column of a section of options kept outside the preferences (time away, start-up): no
+// margins of its own, `heading` on top; `section` gets the element id `id`.
+QVBoxLayout* optionsSectionColumn(QWidget* section, const char* id, const QString& heading);
 // A note under a control (word-wrapped, plain text).
 QLabel* makeNote(QWidget* parent, const char* id, const QString& text = {});
 // Lays a tab out as the column of its panel (the tab is the panel's content).

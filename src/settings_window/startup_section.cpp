@@ -15,20 +15,16 @@ StartupSection::StartupSection(host::AppOptions& options, host::AutostartEntry e
       m_options(options),
       m_entry(std::move(entry)),
       m_executablePath(std::move(executablePath)) {
-    setObjectName(QStringLiteral("startup-section"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionHeading(this, QStringLiteral("Start-up")));
+    QVBoxLayout* column = optionsSectionColumn(this, "startup-section", QStringLiteral("Start-up"));
 
-    m_startAtLogin = new QCheckBox(QStringLiteral("Start Quorvel when I log in"));
-    m_startAtLogin->setObjectName(QStringLiteral("autostart-input"));
+    m_startAtLogin = makeCheckBox("autostart-input", QStringLiteral("Start Quorvel when I log in"));
     column->addWidget(checkRow(
         this, m_startAtLogin,
         new HelpMarker(QStringLiteral("start with your desktop session"),
                        QStringLiteral("Adds Quorvel to your desktop's startup applications; it "
                                       "starts in the tray when there is one."))));
-    m_startDay = new QCheckBox(QStringLiteral("Start the day automatically at login"));
-    m_startDay->setObjectName(QStringLiteral("autostart-start-day-input"));
+    m_startDay = makeCheckBox("autostart-start-day-input",
+                              QStringLiteral("Start the day automatically at login"));
     column->addWidget(checkRow(
         this, m_startDay,
         new HelpMarker(QStringLiteral("no Start day click after login"),

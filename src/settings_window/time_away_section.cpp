@@ -15,13 +15,11 @@ namespace quorvel::settings_window {
 TimeAwaySection::TimeAwaySection(host::AppOptions& options, const QString& detectionStatus,
                                  QWidget* parent)
     : QWidget(parent), m_options(options), m_detectionStatus(detectionStatus) {
-    setObjectName(QStringLiteral("time-away-section"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionHeading(this, QStringLiteral("Time away")));
+    QVBoxLayout* column =
+        optionsSectionColumn(this, "time-away-section", QStringLiteral("Time away"));
 
-    m_countAsBreak = new QCheckBox(QStringLiteral("Count time away from the computer as a break"));
-    m_countAsBreak->setObjectName(QStringLiteral("away-count-as-break-input"));
+    m_countAsBreak = makeCheckBox("away-count-as-break-input",
+                                  QStringLiteral("Count time away from the computer as a break"));
     column->addWidget(checkRow(
         this, m_countAsBreak,
         new HelpMarker(QStringLiteral("a long enough absence resets the sitting timer"),

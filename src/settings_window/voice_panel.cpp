@@ -55,15 +55,15 @@ VoicePanel::VoicePanel(Services services, QVBoxLayout* column, QWidget* tab)
     QWidget* host = tab;
     content->addWidget(sectionHeading(host, QStringLiteral("Voice guidance")));
 
-    m_voiceEnabled = new QCheckBox(QStringLiteral("Read guidance aloud"));
-    m_voiceEnabled->setObjectName(QStringLiteral("voice-guidance-enabled-input"));
+    m_voiceEnabled =
+        makeCheckBox("voice-guidance-enabled-input", QStringLiteral("Read guidance aloud"));
     content->addWidget(checkRow(
         host, m_voiceEnabled,
         new HelpMarker(QStringLiteral("speak the break intro and routines"),
                        QStringLiteral("Reads the break intro, routines and step timers aloud "
                                       "during breaks."))));
-    m_voiceAutoRead = new QCheckBox(QStringLiteral("Auto-read break intro and quote"));
-    m_voiceAutoRead->setObjectName(QStringLiteral("voice-guidance-auto-break-input"));
+    m_voiceAutoRead = makeCheckBox("voice-guidance-auto-break-input",
+                                   QStringLiteral("Auto-read break intro and quote"));
     content->addWidget(checkRow(
         host, m_voiceAutoRead,
         new HelpMarker(QStringLiteral("read each break's intro when it starts"),
