@@ -21,6 +21,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <iostream>
 
 using namespace quorvel::busy;
@@ -361,6 +362,20 @@ const QString kSettings = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 
+// A stand-in notification server on `bus`; with `inhibited`, it has the Inhibited property.
+bool startNotificationServer(PrivateServices& services, QDBusConnection& bus,
+                             std::optional<bool> inhibited) {
+    if (!services.startMock(
+            bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
+            kNotifications)) {
+        return false;
+    }
+    return !inhibited ||
+           callMock(bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
+                    {kNotifications, QStringLiteral("Inhibited"),
+                     QVariant::fromValue(QDBusVariant(*inhibited))});
+}
+
 class DoNotDisturbTest : public ::testing::Test {
 protected:
     PrivateServices services;
@@ -435,12 +450,7 @@ TEST_F(DoNotDisturbTest, GnomeBannersHiddenThroughTheSettingsPortal) {
 }
 
 TEST_F(DoNotDisturbTest, TheNotificationServersInhibitedProperty) {
-    ASSERT_TRUE(services.startMock(
-        bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
-        kNotifications));
-    ASSERT_TRUE(callMock(
-        bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
-        {kNotifications, QStringLiteral("Inhibited"), QVariant::fromValue(QDBusVariant(true))}));
+    ASSERT_TRUE(startNotificationServer(services, bus, true));
     auto source = DoNotDisturbSource::open(bus);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->backend(), DoNotDisturbSource::Backend::Notifications);
@@ -456,9 +466,7 @@ TEST_F(DoNotDisturbTest, TheNotificationServersInhibitedProperty) {
 }
 
 TEST_F(DoNotDisturbTest, ANotificationServerWithoutInhibitedIsNoSource) {
-    ASSERT_TRUE(services.startMock(
-        bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
-        kNotifications));
+    ASSERT_TRUE(startNotificationServer(services, bus, std::nullopt));
     EXPECT_FALSE(DoNotDisturbSource::open(bus));
 }
 
@@ -466,12 +474,7 @@ TEST_F(DoNotDisturbTest, APortalWithoutTheSettingLeavesItToTheNotificationServer
     // A portal whose Read knows nothing of GNOME's notifications (another desktop's portal).
     ASSERT_TRUE(services.startMock(
         bus, {QStringLiteral("--session"), kPortal, kPortalPath, kSettings}, kPortal));
-    ASSERT_TRUE(services.startMock(
-        bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
-        kNotifications));
-    ASSERT_TRUE(callMock(
-        bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
-        {kNotifications, QStringLiteral("Inhibited"), QVariant::fromValue(QDBusVariant(false))}));
+    ASSERT_TRUE(startNotificationServer(services, bus, false));
     auto source = DoNotDisturbSource::open(bus);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->backend(), DoNotDisturbSource::Backend::Notifications);
@@ -490,12 +493,7 @@ TEST_F(MicrophoneTest, MonitorOnAnX11DesktopOpensEverySourceAndNamesTheStrongest
     ASSERT_FALSE(display.isEmpty()) << "Xvfb did not start";
     QDBusConnection bus = services.startBus(QStringLiteral("busy-monitor-session"));
     ASSERT_TRUE(bus.isConnected());
-    ASSERT_TRUE(services.startMock(
-        bus, {QStringLiteral("--session"), kNotifications, kNotificationsPath, kNotifications},
-        kNotifications));
-    ASSERT_TRUE(callMock(
-        bus, kNotifications, kNotificationsPath, QStringLiteral("AddProperty"),
-        {kNotifications, QStringLiteral("Inhibited"), QVariant::fromValue(QDBusVariant(true))}));
+    ASSERT_TRUE(startNotificationServer(services, bus, true));
 
     BusyMonitor monitor;
     monitor.start(display.toLocal8Bit(), false, bus, server.toLocal8Bit());
