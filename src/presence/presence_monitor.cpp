@@ -66,7 +66,11 @@ void PresenceMonitor::start(const DesktopEnvironment& environment, QDBusConnecti
 void PresenceMonitor::addSource(std::unique_ptr<PresenceSource> source) {
     PresenceSource* raw = source.get();
     raw->setParent(nullptr);
-    connect(raw, &PresenceSource::idle, this, [this](qint64 ms) { m_tracker.idleFor(ms); });
+    connect(raw, &PresenceSource::idle, this, [this](qint64 ms) {
+        m_tracker.idleFor(ms);
+        // Playback that keeps the screen awake matters only now: read it at once.
+        refreshSources();
+    });
     connect(raw, &PresenceSource::active, this, [this] { m_tracker.inputResumed(); });
     connect(raw, &PresenceSource::lockChanged, this,
             [this](bool locked) { m_tracker.setLocked(locked); });
@@ -99,6 +103,12 @@ void PresenceMonitor::setIdleThreshold(qint64 ms) {
 
 void PresenceMonitor::tick() {
     m_tracker.checkSuspendGap();
+    // What sends no change signals (an idle inhibitor) only counts against idle time: nothing
+    // is asked of the desktop while the user is at the keyboard.
+    if (m_tracker.isIdle()) refreshSources();
+}
+
+void PresenceMonitor::refreshSources() {
     for (const auto& source : m_sources) source->refresh();
 }
 

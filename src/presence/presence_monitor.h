@@ -53,8 +53,8 @@ public:
 
     std::optional<Absence> absence() const { return m_tracker.absence(); }
     void setIdleThreshold(qint64 ms);
-    // At the engine's tick: looks for a sleep nobody announced and re-reads what sends no
-    // change signals.
+    // At the engine's tick: looks for a sleep nobody announced and, while the user is idle,
+    // re-reads what sends no change signals.
     void tick();
 
 signals:
@@ -62,6 +62,8 @@ signals:
     void back(const quorvel::presence::Absence& ended, const quorvel::presence::Instant& at);
 
 private:
+    void refreshSources();
+
     qint64 m_thresholdMs;
     PresenceTracker m_tracker;
     std::vector<std::unique_ptr<PresenceSource>> m_sources;

@@ -25,6 +25,8 @@ public:
     std::function<void(const Absence& ended, const Instant& backAt)> onBack;
 
     std::optional<Absence> absence() const { return m_absence; }
+    // No input for the away threshold (whether or not playback keeps the user present).
+    bool isIdle() const { return m_idleSince.has_value(); }
 
     // Facts from the sources.
     void idleFor(qint64 idleMs);  // no input for idleMs, at least the away threshold

@@ -12,8 +12,10 @@ public:
     }
     QString name() const override { return QStringLiteral("fake"); }
     void setIdleThreshold(qint64 ms) override { thresholdMs = ms; }
+    void refresh() override { ++refreshes; }
 
     qint64 thresholdMs = 0;
+    int refreshes = 0;
 };
 
 }  // namespace quorvel::testing

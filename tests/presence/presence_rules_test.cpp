@@ -184,3 +184,29 @@ TEST(PresenceRules, StoriesOnVirtualTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// What sends no change signals (an idle inhibitor) is read only while it matters: at the moment
+// the user goes idle and at each tick while idle; never while the user is at the keyboard.
+TEST(PresenceMonitorRefresh, AsksTheDesktopAgainOnlyWhileTheUserIsIdle) {
+    quorvel::testing::VirtualTime time;
+    quorvel::testing::FakeInstants instants{time};
+    PresenceMonitor monitor(instants, 3 * kMinute);
+    auto source = std::make_unique<quorvel::testing::FakePresenceSource>();
+    auto* desktop = source.get();
+    monitor.addSource(std::move(source));
+
+    monitor.tick();
+    monitor.tick();
+    EXPECT_EQ(desktop->refreshes, 0);
+    emit desktop->idle(3 * kMinute);
+    EXPECT_EQ(desktop->refreshes, 1) << "read at once when the user goes idle";
+    monitor.tick();
+    EXPECT_EQ(desktop->refreshes, 2);
+    emit desktop->active();
+    monitor.tick();
+    EXPECT_EQ(desktop->refreshes, 2);
+}
+
+}  // namespace
