@@ -33,6 +33,11 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
                     {.facts = [this]() { return facts(); },
                      .failureChanged = [this]() { refreshView(); },
                      .saved = [this](bool ok) { emit saved(ok); }}),
+      m_gate(clock, scheduler,
+             {.beginBreak = [this]() { enterBreak(); },
+              .beginFreshInterval = [this]() { restartAfterAway(true); },
+              .playWaitTone = [this]() { playWaitTone(); },
+              .changed = [this]() { refreshView(); }}),
       m_quit(m_strict, bridge, this,
              {.view = [this]() { return m_ports.view; },
               .declined = [this](const QString& source) { emit quitDeclined(source); },
@@ -102,6 +107,7 @@ bool SessionEngine::isManualBreakAvailable() const {
 }
 
 QString SessionEngine::upcomingBreakReminderMessage() const {
+    if (m_gate.hold() == BreakGate::Hold::Busy) return m_gate.reminderLine();
     return m_reminders->upcomingBreakReminderMessage();
 }
 
@@ -123,8 +129,9 @@ void SessionEngine::startSittingTicker(std::int64_t seconds) {
         [this]() {
             syncClock(QStringLiteral("sitting-tick"));
             if (phase() == Phase::Sitting && remainingSeconds() > 0 &&
-                remainingSeconds() <= kPrepareBreakSeconds && m_ports.windows) {
-                m_ports.windows->prepareBreak();
+                remainingSeconds() <= kPrepareBreakSeconds) {
+                if (m_ports.windows) m_ports.windows->prepareBreak();
+                m_gate.breakNear();
             }
         },
         [this]() {
@@ -235,7 +242,7 @@ void SessionEngine::startSittingInterval() {
     if (m_ports.view) m_ports.view->declineQuitConfirmation();
     if (m_ports.voice) m_ports.voice->stop();
     m_ticker.stop();
-    m_breakHeld = false;
+    m_gate.clear();
     if (phase() == Phase::Break && enforcedBreakRemainingSeconds() == 0 &&
         m_breaks.completeBreak(m_clock.nowMs(), stateStartedAtEpochMs())) {
         emitStatsUpdated();
@@ -264,7 +271,7 @@ void SessionEngine::enterBreak() {
     if (phase() == Phase::Break) return;
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
     m_ticker.stop();
-    m_breakHeld = false;
+    m_gate.clear();
 
     const model::BreakPlan plan = m_breaks.plan(m_settings.current(), enforcedMinimumSeconds());
     const std::int64_t d = plan.breakDurationSeconds;
@@ -302,38 +309,22 @@ void SessionEngine::enterBreak() {
     startBreakTicker(std::max(d, m));
 }
 
-// The interval ran out: the break begins, unless the user is away (AwayPort).
+// The interval ran out: the break begins, unless the gate holds it.
 void SessionEngine::endSittingInterval() {
-    using Choice = AwayPort::AtIntervalEnd;
-    const Choice choice =
-        m_ports.away ? m_ports.away->atIntervalEnd(std::llround(m_settings.current().breakLengthMinutes * 60'000))
-                     : Choice::StartBreak;
-    switch (choice) {
-        case Choice::StartBreak:
-            enterBreak();
-            return;
-        case Choice::HoldBreak:
-            qCInfo(lcTimer) << "sitting interval elapsed while the user is away; the break waits";
-            m_breakHeld = true;
-            m_ticker.stop();
-            refreshView();
-            return;
-        case Choice::FreshInterval:
-            restartAfterAway(true);
-            return;
-    }
+    m_ticker.stop();
+    m_gate.intervalEnded(std::llround(m_settings.current().breakLengthMinutes * 60'000));
 }
 
-void SessionEngine::releaseHeldBreak() {
-    if (!m_breakHeld) return;
-    m_breakHeld = false;
-    qCInfo(lcTimer) << "the user is back; the held break begins";
-    enterBreak();
+// The reminder tone at half the user's volume, when reminders sound at all.
+void SessionEngine::playWaitTone() {
+    if (!m_ports.tones || !m_settings.current().breakReminderEnabled) return;
+    model::Preferences soft = m_settings.current();
+    soft.breakReminderVolumePercent /= 2;
+    if (soft.breakReminderVolumePercent > 0) m_ports.tones->playReminder(soft);
 }
 
 void SessionEngine::restartAfterAway(bool welcomeBack) {
     if (!m_hasStartedDay || phase() != Phase::Sitting || m_quit.isQuitting()) return;
-    m_breakHeld = false;
     qCInfo(lcTimer) << "time away counted as a break; a fresh sitting interval begins";
     startSittingInterval();
     if (welcomeBack) m_reminders->showNote(QString::fromLatin1(kWelcomeBackText), kWelcomeBackMs);
@@ -353,7 +344,7 @@ void SessionEngine::syncClock(const QString& reason) {
             m_reminders->check(previous, remainingSeconds());
             refreshView();
         }
-        if (remainingSeconds() == 0 && !m_breakHeld) {
+        if (remainingSeconds() == 0 && m_gate.hold() == BreakGate::Hold::None) {
             qCDebug(lcTimer).noquote()
                 << reason + QStringLiteral(": sitting interval elapsed, entering break");
             endSittingInterval();
@@ -424,6 +415,7 @@ void SessionEngine::stopForExit() {
     if (m_ports.voice) m_ports.voice->stop();
     if (m_ports.tones) m_ports.tones->releaseAudio();
     m_ticker.stop();
+    m_gate.clear();
     m_scheduler.cancel(m_heartbeatTimer);
     m_heartbeatTimer = 0;
     if (m_ports.windows) {
@@ -449,6 +441,8 @@ void SessionEngine::applyPreferences() {
     if (!m_settings.current().breakReminderEnabled) m_reminders->clearText();
     if (!m_settings.current().voiceGuidanceEnabled && m_ports.voice) m_ports.voice->stop();
     if (m_settings.current().strictMode) {
+        // Strict mode lets no break wait for a busy user.
+        m_gate.releaseBusy();
         m_strict.enforceSettingsLock(QStringLiteral("preferences-updated"));
     } else {
         m_strict.clearWarning();

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "guidance/motivation_picker.h"
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
 #include "host/json.h"
-#include "model/state_document.h"
-#include "guidance/motivation_picker.h"
 #include "model/break_planner.h"
+#include "model/state_document.h"
+#include "session/break_gate.h"
 #include "session/break_ledger.h"
 #include "session/countdown_ticker.h"
-#include "session/reminder_schedule.h"
 #include "session/document_owner.h"
 #include "session/phase_clock.h"
 #include "session/preferences_in_force.h"
 #include "session/quit_flow.h"
+#include "session/reminder_schedule.h"
 #include "session/session_persistence.h"
 #include "session/session_ports.h"
 #include "session/strict_mode_guard.h"
@@ -42,6 +43,7 @@ public:
         OnboardingPort* onboarding = nullptr;
         TonePort* tones = nullptr;
         AwayPort* away = nullptr;
+        BusyPort* busy = nullptr;
         guidance::MotivationPicker* motivation = nullptr;
         // Ends the process when the exit command cannot be delivered.
         std::function<void()> endProcess;
@@ -54,7 +56,10 @@ public:
                   QObject* parent = nullptr);
     ~SessionEngine() override;
 
-    void setPorts(const Ports& ports) { m_ports = ports; }
+    void setPorts(const Ports& ports) {
+        m_ports = ports;
+        m_gate.setPorts(ports.away, ports.busy);
+    }
     // Listens on the bus for the events the main window receives.
     void attachToBus(const QString& label = QStringLiteral("main"));
 
@@ -68,12 +73,18 @@ public:
     void enterBreak();
     void resumeWork();
     void syncClock(const QString& reason);
-    // Time away (see AwayPort). A break held while nobody was there begins now; the user came
-    // back from an absence that counted as a break: a fresh sitting interval begins now, with a
-    // welcome-back note in the reminder line when `welcomeBack`.
-    bool isBreakHeld() const { return m_breakHeld; }
-    void releaseHeldBreak();
+    // A break that waits once the interval has run out (see BreakGate).
+    BreakGate::Hold breakHold() const { return m_gate.hold(); }
+    // Time away (see AwayPort). A break held while nobody was there begins now, unless the user
+    // is busy; the user came back from an absence that counted as a break: a fresh sitting
+    // interval begins now, with a welcome-back note in the reminder line when `welcomeBack`.
+    bool isBreakHeld() const { return m_gate.hold() == BreakGate::Hold::Away; }
+    void releaseHeldBreak() { m_gate.releaseAway(); }
     void restartAfterAway(bool welcomeBack);
+    // Busy (see BusyPort). The break that waits while the user is busy begins now, unless the
+    // user is away by now; or it goes on waiting for another reason.
+    void releaseBusyHold() { m_gate.releaseBusy(); }
+    void keepBusyHold(const QString& reasonText) { m_gate.keepWaiting(reasonText); }
     bool isManualBreakAvailable() const;
     void requestQuit(const QString& source);
     void quitApplication();
@@ -191,6 +202,7 @@ private:
     void endSittingInterval();
     void startBreakTicker(std::int64_t seconds);
     void emitStatsUpdated();
+    void playWaitTone();
     // Quitting: stops what runs in the session before the last save.
     void stopForExit();
     SessionFacts facts() const;
@@ -224,11 +236,11 @@ private:
     host::TimerId m_heartbeatTimer = 0;
     bool m_ready = false;
     bool m_startDayPending = false;
-    // The interval ran out while the user was away; no break on screen until the return.
-    bool m_breakHeld = false;
 
     StrictModeGuard m_strict;
     SessionPersistence m_persistence;
+    // Whether the break begins when the interval runs out, or waits.
+    BreakGate m_gate;
     QuitFlow m_quit;
 };
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // What the session engine asks of the components around it. Each is an interface owned by the
@@ -101,6 +102,23 @@ public:
     virtual AtIntervalEnd atIntervalEnd(std::int64_t breakLengthMs) = 0;
     // A reminder is due: true when the user is away and it should make no sound.
     virtual bool reminderMuted() = 0;
+};
+
+// Whether the user is busy with something a break would cut into: presenting, a call,
+// do-not-disturb. Without it no break ever waits for that.
+class BusyPort {
+public:
+    struct Wait {
+        QString reasonText;     // "Break waiting: you are presenting." and the others
+        bool playTone = false;  // one soft tone tells that the break waits
+    };
+    virtual ~BusyPort() = default;
+    // The break is due in a few seconds: what tells whether the user is busy may be read from now.
+    virtual void breakNear() = 0;
+    // The interval ran out at `dueMs`: why the break should wait now, or nothing.
+    virtual std::optional<Wait> atIntervalEnd(std::int64_t dueMs) = 0;
+    // No break waits any more (it began, or a new interval did): nothing is read until the next.
+    virtual void waitOver() = 0;
 };
 
 // Reminder tones.

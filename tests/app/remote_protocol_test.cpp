@@ -247,7 +247,7 @@ TEST(RemoteProtocol, RepliesRoundTripAndForeignLinesAreNotReplies) {
     EXPECT_TRUE(refused.valid);
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.message, QStringLiteral("No."));
-    for (const QByteArray line :
+    for (const QByteArray& line :
          {QByteArray("activate\n"), QByteArray("{\"v\":2,\"ok\":true}\n"),
           QByteArray("{\"v\":1}\n"),
           QByteArray("{\"v\":1,\"ok\":true,\"status\":{\"phase\":\"lunch\",\"strictMode\":false,"

@@ -152,7 +152,9 @@ TEST(QuitFlow, CloseAndUnloadRequests) {
         u.strictBreak = c.strictBreak;
         EXPECT_EQ(u.flow->onPageAboutToUnload(), c.allowed);
         EXPECT_EQ(u.events, c.events);
-        if (!c.allowed) EXPECT_EQ(u.strict.warning(), QString::fromLatin1(StrictModeGuard::kGeneral));
+        if (!c.allowed) {
+            EXPECT_EQ(u.strict.warning(), QString::fromLatin1(StrictModeGuard::kGeneral));
+        }
     }
 }
 

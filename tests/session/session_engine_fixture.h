@@ -96,8 +96,12 @@ struct RecordingRoutines : RoutinePlayerPort {
 struct RecordingTones : TonePort {
     int reminders = 0;
     int releases = 0;
+    std::vector<int> reminderVolumes;  // the volume of each reminder tone, in percent
     std::vector<model::Json> previews;
-    void playReminder(const model::Preferences&) override { ++reminders; }
+    void playReminder(const model::Preferences& preferences) override {
+        ++reminders;
+        reminderVolumes.push_back(preferences.breakReminderVolumePercent);
+    }
     void preview(const model::Preferences&, const model::Json& payload) override {
         previews.push_back(payload);
     }
