@@ -3,18 +3,19 @@
 #include "app/command_line.h"
 #include "app/remote_client.h"
 
+#include "busy/busy_logging.h"
 #include "host/app_identity.h"
 #include "host/fatal_signals.h"
 #include "host/host_commands.h"
 #include "host/logging.h"
-#include "main_window/main_window_logging.h"
-#include "session/session_logging.h"
 #include "host/window_definitions.h"
 #include "info_window/info_page.h"
 #include "main_window/break_overlay_page.h"
 #include "main_window/break_voice_row_view.h"
 #include "main_window/main_window.h"
+#include "main_window/main_window_logging.h"
 #include "main_window/onboarding_wizard.h"
+#include "session/session_logging.h"
 #include "settings_window/settings_page.h"
 #include "stats_window/stats_page.h"
 
@@ -22,6 +23,7 @@
 #include <QDBusConnection>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
@@ -57,8 +59,10 @@ Application::~Application() {
     if (m_mainWindow) m_mainWindow->removeEventFilter(this);
     m_desktop.reset();
     m_away.reset();
+    m_busyHolds.reset();
     m_engine.reset();
     m_presence.reset();
+    m_busy.reset();
     m_routinePort.reset();
     m_routines.reset();
     m_routineFeedback.reset();
@@ -100,10 +104,10 @@ void Application::registerPages() {
              .speech = m_speech.get(),
              .options = &m_options,
              .awayStatus = m_presence ? m_presence->statusText() : QString(),
-             .makeClipPlayer =
-                 [this]() -> std::unique_ptr<guidance::ClipPlayer> {
-                     return std::make_unique<guidance::QtClipPlayer>(m_scheduler);
-                 }},
+             .focus = focusSignals(),
+             .makeClipPlayer = [this]() -> std::unique_ptr<guidance::ClipPlayer> {
+                 return std::make_unique<guidance::QtClipPlayer>(m_scheduler);
+             }},
             def);
     });
     m_windows->registerPage(QStringLiteral("stats.html"), [this](const host::WindowSpec& def) {
@@ -230,6 +234,8 @@ bool Application::start(bool startedAtLogin) {
     ports.motivation = &m_motivation;
     startPresence();
     ports.away = m_away.get();
+    startBusy();
+    ports.busy = m_busyHolds.get();
     ports.endProcess = []() { host::endProcess(host::ExitControl::forRunningApplication()); };
     m_engine->setPorts(ports);
     m_engine->attachToBus(kMain);
@@ -277,6 +283,26 @@ void Application::startPresence() {
                       QDBusConnection::systemBus());
     m_away = std::make_unique<AwayCoordinator>(*m_presence, m_instants, m_options, *m_engine,
                                                m_scheduler);
+}
+
+void Application::startBusy() {
+    m_busy = std::make_unique<busy::BusyMonitor>();
+    m_busy->start(
+        QGuiApplication::platformName() == QLatin1String("xcb") ? qgetenv("DISPLAY") : QByteArray(),
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")),
+        QDBusConnection::sessionBus());
+    qCInfo(lcBusy).noquote() << "busy signals:"
+                             << (m_busy->sourceNames().isEmpty()
+                                     ? QStringLiteral("none")
+                                     : m_busy->sourceNames().join(QStringLiteral(", ")));
+    m_busyHolds =
+        std::make_unique<BusyCoordinator>(*m_busy, m_clock, m_options, *m_engine, m_scheduler);
+}
+
+settings_window::FocusSignals Application::focusSignals() const {
+    if (!m_busy) return {};
+    const busy::Capabilities offered = m_busy->capabilities();
+    return {offered.presenting, offered.inCall, offered.doNotDisturb, m_busy->statusText()};
 }
 
 void Application::startDesktopIntegration(bool startedAtLogin) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/away_coordinator.h"
+#include "app/busy_coordinator.h"
 #include "app/desktop_integration.h"
 #include "app/engine_adapters.h"
 #include "app/termination_signals.h"
@@ -24,6 +25,7 @@
 #include "presence/presence_monitor.h"
 #include "session/document_owner.h"
 #include "session/session_engine.h"
+#include "settings_window/focus_section.h"
 #include "ui_common/focus_ring.h"
 #include "ui_common/keyboard_activation.h"
 
@@ -62,6 +64,11 @@ private:
     void startTray();
     // Idle, lock and sleep, as this desktop reports them (see AwayCoordinator).
     void startPresence();
+    // Presenting, in a call, do-not-disturb: read only while a break is near or waits (see
+    // BusyCoordinator).
+    void startBusy();
+    // What the busy signals of this desktop offer, for Settings › General.
+    settings_window::FocusSignals focusSignals() const;
     // The command line's answers and the start at login (see DesktopIntegration).
     void startDesktopIntegration(bool startedAtLogin);
     // Asks the quit question in the full window (the compact timer is too small for it).
@@ -90,6 +97,8 @@ private:
     presence::SystemInstantSource m_instants;
     std::unique_ptr<presence::PresenceMonitor> m_presence;
     std::unique_ptr<AwayCoordinator> m_away;
+    std::unique_ptr<busy::BusyMonitor> m_busy;
+    std::unique_ptr<BusyCoordinator> m_busyHolds;
     std::unique_ptr<guidance::OnDemandSpeechService> m_speech;
     std::unique_ptr<guidance::QtClipPlayer> m_voiceClips;
     std::unique_ptr<guidance::VoiceGuide> m_voiceGuide;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <optional>
+#include <tuple>
 
 namespace quorvel::host {
 
@@ -17,6 +18,11 @@ const QString kCountAsBreakKey = QStringLiteral("away/countAsBreak");
 const QString kThresholdKey = QStringLiteral("away/thresholdMinutes");
 const QString kStartDayKey = QStringLiteral("autostart/startDay");
 const QString kEntryMadeKey = QStringLiteral("autostart/entryMade");
+const QString kHoldWhenBusyKey = QStringLiteral("busy/holdBreaks");
+const QString kLongestHoldKey = QStringLiteral("busy/longestHoldMinutes");
+const QString kPresentingKey = QStringLiteral("busy/presenting");
+const QString kInCallKey = QStringLiteral("busy/inCall");
+const QString kDoNotDisturbKey = QStringLiteral("busy/doNotDisturb");
 
 // QSettings keeps what it read from an INI file as text.
 std::optional<bool> readBool(const QVariant& stored) {
@@ -26,13 +32,10 @@ std::optional<bool> readBool(const QVariant& stored) {
     return std::nullopt;
 }
 
-std::optional<int> readMinutes(const QVariant& stored) {
+std::optional<int> readMinutes(const QVariant& stored, int min, int max) {
     bool ok = false;
     const int value = stored.toString().trimmed().toInt(&ok);
-    if (!ok || value < AppOptions::kMinAwayThresholdMinutes ||
-        value > AppOptions::kMaxAwayThresholdMinutes) {
-        return std::nullopt;
-    }
+    if (!ok || value < min || value > max) return std::nullopt;
     return value;
 }
 
@@ -55,6 +58,9 @@ void AppOptions::load() {
     m_awayThresholdMinutes = kDefaultAwayThresholdMinutes;
     m_startDayAtLogin = kDefaultStartDayAtLogin;
     m_autostartEntryMade = kDefaultAutostartEntryMade;
+    m_holdWhenBusy = kDefaultHoldWhenBusy;
+    m_longestHoldMinutes = kDefaultLongestHoldMinutes;
+    m_holdWhilePresenting = m_holdInCall = m_holdInDoNotDisturb = true;
     if (!QFileInfo::exists(m_path)) return;
 
     QSettings file(m_path, QSettings::IniFormat);
@@ -71,17 +77,26 @@ void AppOptions::load() {
                                             << stored.toString() << "- using the default";
         }
     }
-    if (file.contains(kThresholdKey)) {
-        const QVariant stored = file.value(kThresholdKey);
-        if (const auto value = readMinutes(stored)) {
-            m_awayThresholdMinutes = *value;
+    for (const auto& [key, minutes, min, max] :
+         {std::tuple{kThresholdKey, &m_awayThresholdMinutes, kMinAwayThresholdMinutes,
+                     kMaxAwayThresholdMinutes},
+          std::tuple{kLongestHoldKey, &m_longestHoldMinutes, kMinLongestHoldMinutes,
+                     kMaxLongestHoldMinutes}}) {
+        if (!file.contains(key)) continue;
+        const QVariant stored = file.value(key);
+        if (const auto value = readMinutes(stored, min, max)) {
+            *minutes = *value;
         } else {
-            qCWarning(lcSettings).noquote() << "bad option" << kThresholdKey << "="
-                                            << stored.toString() << "- using the default";
+            qCWarning(lcSettings).noquote()
+                << "bad option" << key << "=" << stored.toString() << "- using the default";
         }
     }
-    for (const auto& [key, flag] : {std::pair{kStartDayKey, &m_startDayAtLogin},
-                                    std::pair{kEntryMadeKey, &m_autostartEntryMade}}) {
+    for (const auto& [key, flag] :
+         {std::pair{kStartDayKey, &m_startDayAtLogin},
+          std::pair{kEntryMadeKey, &m_autostartEntryMade},
+          std::pair{kHoldWhenBusyKey, &m_holdWhenBusy},
+          std::pair{kPresentingKey, &m_holdWhilePresenting}, std::pair{kInCallKey, &m_holdInCall},
+          std::pair{kDoNotDisturbKey, &m_holdInDoNotDisturb}}) {
         if (!file.contains(key)) continue;
         const QVariant stored = file.value(key);
         if (const auto value = readBool(stored)) {
@@ -101,6 +116,24 @@ Status AppOptions::setAutostartEntryMade(bool made) {
     return setFlag(m_autostartEntryMade, made);
 }
 
+Status AppOptions::setHoldWhenBusy(bool on) {
+    return setFlag(m_holdWhenBusy, on);
+}
+Status AppOptions::setHoldWhilePresenting(bool on) {
+    return setFlag(m_holdWhilePresenting, on);
+}
+Status AppOptions::setHoldInCall(bool on) {
+    return setFlag(m_holdInCall, on);
+}
+Status AppOptions::setHoldInDoNotDisturb(bool on) {
+    return setFlag(m_holdInDoNotDisturb, on);
+}
+
+Status AppOptions::setLongestHoldMinutes(int minutes) {
+    return setMinutes(m_longestHoldMinutes, minutes, kMinLongestHoldMinutes, kMaxLongestHoldMinutes,
+                      "Longest hold");
+}
+
 Status AppOptions::setFlag(bool& flag, bool on) {
     if (on == flag) return Status::success();
     flag = on;
@@ -110,19 +143,21 @@ Status AppOptions::setFlag(bool& flag, bool on) {
 }
 
 Status AppOptions::setCountAwayAsBreak(bool on) {
-    if (on == m_countAwayAsBreak) return Status::success();
-    m_countAwayAsBreak = on;
-    const Status written = save();
-    emit changed();
-    return written;
+    return setFlag(m_countAwayAsBreak, on);
 }
 
 Status AppOptions::setAwayThresholdMinutes(int minutes) {
-    if (minutes < kMinAwayThresholdMinutes || minutes > kMaxAwayThresholdMinutes) {
-        return Status::failure(QStringLiteral("Away threshold out of range: %1").arg(minutes));
+    return setMinutes(m_awayThresholdMinutes, minutes, kMinAwayThresholdMinutes,
+                      kMaxAwayThresholdMinutes, "Away threshold");
+}
+
+Status AppOptions::setMinutes(int& field, int minutes, int min, int max, const char* what) {
+    if (minutes < min || minutes > max) {
+        return Status::failure(
+            QStringLiteral("%1 out of range: %2").arg(QLatin1String(what)).arg(minutes));
     }
-    if (minutes == m_awayThresholdMinutes) return Status::success();
-    m_awayThresholdMinutes = minutes;
+    if (minutes == field) return Status::success();
+    field = minutes;
     const Status written = save();
     emit changed();
     return written;
@@ -142,6 +177,11 @@ Status AppOptions::save() {
         file.setValue(kThresholdKey, m_awayThresholdMinutes);
         file.setValue(kStartDayKey, m_startDayAtLogin);
         file.setValue(kEntryMadeKey, m_autostartEntryMade);
+        file.setValue(kHoldWhenBusyKey, m_holdWhenBusy);
+        file.setValue(kLongestHoldKey, m_longestHoldMinutes);
+        file.setValue(kPresentingKey, m_holdWhilePresenting);
+        file.setValue(kInCallKey, m_holdInCall);
+        file.setValue(kDoNotDisturbKey, m_holdInDoNotDisturb);
         file.sync();
         if (file.status() != QSettings::NoError) {
             const QString error = QStringLiteral("Failed writing options file: %1").arg(m_path);

@@ -22,6 +22,10 @@ public:
     static constexpr int kMaxAwayThresholdMinutes = 30;
     static constexpr bool kDefaultStartDayAtLogin = false;
     static constexpr bool kDefaultAutostartEntryMade = false;
+    static constexpr bool kDefaultHoldWhenBusy = true;
+    static constexpr int kDefaultLongestHoldMinutes = 30;
+    static constexpr int kMinLongestHoldMinutes = 5;
+    static constexpr int kMaxLongestHoldMinutes = 120;
 
     // $XDG_CONFIG_HOME/quorvel/quorvel.conf, or ~/.config/quorvel/quorvel.conf.
     static QString defaultPath();
@@ -52,11 +56,27 @@ public:
     bool autostartEntryMade() const { return m_autostartEntryMade; }
     Status setAutostartEntryMade(bool made);
 
+    // "Hold breaks while I'm presenting, in a call or in do-not-disturb" (busy/holdBreaks).
+    bool holdWhenBusy() const { return m_holdWhenBusy; }
+    Status setHoldWhenBusy(bool on);
+    // "Hold for at most N minutes" (busy/longestHoldMinutes, 5 to 120).
+    int longestHoldMinutes() const { return m_longestHoldMinutes; }
+    // Refuses a value outside 5 to 120 and keeps the current one.
+    Status setLongestHoldMinutes(int minutes);
+    // Which signals may hold a break (busy/presenting, busy/inCall, busy/doNotDisturb).
+    bool holdWhilePresenting() const { return m_holdWhilePresenting; }
+    Status setHoldWhilePresenting(bool on);
+    bool holdInCall() const { return m_holdInCall; }
+    Status setHoldInCall(bool on);
+    bool holdInDoNotDisturb() const { return m_holdInDoNotDisturb; }
+    Status setHoldInDoNotDisturb(bool on);
+
 signals:
     void changed();
 
 private:
     Status setFlag(bool& flag, bool on);
+    Status setMinutes(int& field, int minutes, int min, int max, const char* what);
 
     Status save();
 
@@ -65,6 +85,11 @@ private:
     int m_awayThresholdMinutes = kDefaultAwayThresholdMinutes;
     bool m_startDayAtLogin = kDefaultStartDayAtLogin;
     bool m_autostartEntryMade = kDefaultAutostartEntryMade;
+    bool m_holdWhenBusy = kDefaultHoldWhenBusy;
+    int m_longestHoldMinutes = kDefaultLongestHoldMinutes;
+    bool m_holdWhilePresenting = true;
+    bool m_holdInCall = true;
+    bool m_holdInDoNotDisturb = true;
 };
 
 }  // namespace quorvel::host

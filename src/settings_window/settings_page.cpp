@@ -145,6 +145,7 @@ QWidget* SettingsPage::buildTabs() {
     if (m_services.options) {
         m_general->addOptionsSection(
             new TimeAwaySection(*m_services.options, m_services.awayStatus));
+        m_general->addOptionsSection(new FocusSection(*m_services.options, m_services.focus));
         m_general->addOptionsSection(new StartupSection(*m_services.options, host::AutostartEntry(),
                                                         QCoreApplication::applicationFilePath()));
     }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "guidance/voice_guide.h"
+#include "host/app_options.h"
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
 #include "host/http_client.h"
 #include "host/links.h"
 #include "host/window_system.h"
-#include "guidance/voice_guide.h"
-#include "host/app_options.h"
+#include "settings_window/focus_section.h"
 #include "settings_window/layout_tab.h"
 #include "settings_window/reminder_schedule_editor.h"
 #include "settings_window/settings_controller.h"
@@ -50,6 +51,8 @@ struct SettingsServices {
     host::AppOptions* options = nullptr;
     // What this desktop offers to tell when the user is away, in a sentence.
     QString awayStatus;
+    // What it offers to tell when the user is busy.
+    FocusSignals focus;
     std::function<std::unique_ptr<guidance::ClipPlayer>()> makeClipPlayer;
 };
 

@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel::settings_window {
@@ -235,6 +236,28 @@ QVBoxLayout* optionsSectionColumn(QWidget* section, const char* id, const QStrin
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(sectionHeading(section, heading));
     return column;
+}
+
+QWidget* numberRow(QWidget* parent, const QString& before, NumberField* field, const QString& after,
+                   const QString& accessibleName) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QLabel(before, row);
+    field->setParent(row);
+    field->setAccessibleName(accessibleName);
+    first->setBuddy(field);
+    line->addWidget(first);
+    line->addWidget(field);
+    line->addWidget(new QLabel(after, row));
+    line->addStretch(1);
+    return row;
+}
+
+std::optional<int> typedMinutes(const NumberField& field) {
+    const double typed = field.number();
+    if (std::isnan(typed)) return std::nullopt;
+    return std::clamp(static_cast<int>(std::lround(typed)), field.minimum(), field.maximum());
 }
 
 QLabel* makeNote(QWidget* parent, const char* id, const QString& text) {

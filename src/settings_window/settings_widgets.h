@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <optional>
 
 class QBoxLayout;
 class QVBoxLayout;
@@ -98,6 +99,12 @@ QCheckBox* makeCheckBox(const char* id, const QString& caption);
 // The column of a section of options kept outside the preferences (time away, start-up): no
 // margins of its own, `heading` on top; `section` gets the element id `id`.
 QVBoxLayout* optionsSectionColumn(QWidget* section, const char* id, const QString& heading);
+// "`before` [field] `after`" on one row, the field named `accessibleName`, the text before it its
+// buddy: "Away after [3] minutes without input".
+QWidget* numberRow(QWidget* parent, const QString& before, NumberField* field, const QString& after,
+                   const QString& accessibleName);
+// A whole number of minutes typed in `field`, kept within its bounds; none when it is no number.
+std::optional<int> typedMinutes(const NumberField& field);
 // A note under a control (word-wrapped, plain text).
 QLabel* makeNote(QWidget* parent, const char* id, const QString& text = {});
 // Lays a tab out as the column of its panel (the tab is the panel's content).

@@ -4,11 +4,8 @@
 #include "settings_window/settings_widgets.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cmath>
 
 namespace quorvel::settings_window {
 
@@ -27,20 +24,12 @@ TimeAwaySection::TimeAwaySection(host::AppOptions& options, const QString& detec
                                       "asleep): a fresh sitting interval starts when you are "
                                       "back, and no break follows at once."))));
 
-    auto* row = new QWidget(this);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* before = new QLabel(QStringLiteral("Away after"), row);
-    m_threshold = new NumberField("away-threshold-input", host::AppOptions::kMinAwayThresholdMinutes,
-                                  host::AppOptions::kMaxAwayThresholdMinutes, row);
-    m_threshold->setAccessibleName(QStringLiteral("Away after N minutes without input"));
-    before->setBuddy(m_threshold);
-    auto* after = new QLabel(QStringLiteral("minutes without input"), row);
-    line->addWidget(before);
-    line->addWidget(m_threshold);
-    line->addWidget(after);
-    line->addStretch(1);
-    column->addWidget(row);
+    m_threshold =
+        new NumberField("away-threshold-input", host::AppOptions::kMinAwayThresholdMinutes,
+                        host::AppOptions::kMaxAwayThresholdMinutes);
+    column->addWidget(numberRow(this, QStringLiteral("Away after"), m_threshold,
+                                QStringLiteral("minutes without input"),
+                                QStringLiteral("Away after N minutes without input")));
 
     m_status = makeNote(this, "away-detection-status");
     column->addWidget(m_status);
@@ -69,12 +58,9 @@ void TimeAwaySection::saveCountAsBreak(bool on) {
 }
 
 void TimeAwaySection::saveThreshold() {
-    const double typed = m_threshold->number();
-    if (std::isnan(typed)) return render();
-    const int minutes = std::clamp(static_cast<int>(std::lround(typed)),
-                                   host::AppOptions::kMinAwayThresholdMinutes,
-                                   host::AppOptions::kMaxAwayThresholdMinutes);
-    const host::Status saved = m_options.setAwayThresholdMinutes(minutes);
+    const std::optional<int> minutes = typedMinutes(*m_threshold);
+    if (!minutes) return render();
+    const host::Status saved = m_options.setAwayThresholdMinutes(*minutes);
     if (!saved) return showFailure(saved.error);
     render();
 }

@@ -192,4 +192,61 @@ TEST_F(AppOptionsTest, StartAtLoginOptionsReadWriteAndFallBack) {
     EXPECT_TRUE(again.countAwayAsBreak());  // the other options keep their values
 }
 
+// The options that let a busy user's break wait: on with a 30-minute limit until set, a bad value
+// back to its default with one log line, a limit outside 5 to 120 refused.
+TEST_F(AppOptionsTest, BusyOptionsReadWriteAndFallBack) {
+    struct Case {
+        const char* file;
+        bool hold;
+        int longest;
+        bool presenting, inCall, doNotDisturb;
+        int logLines;
+    };
+    const Case cases[] = {
+        {"", true, 30, true, true, true, 0},
+        {"[busy]\nholdBreaks=false\nlongestHoldMinutes=120\npresenting=false\n", false, 120, false,
+         true, true, 0},
+        {"[busy]\nlongestHoldMinutes=5\ninCall=false\ndoNotDisturb=false\n", true, 5, true, false,
+         false, 0},
+        {"[busy]\nlongestHoldMinutes=4\nholdBreaks=off\n", true, 30, true, true, true, 2},
+        {"[busy]\nlongestHoldMinutes=121\ndoNotDisturb=no\n", true, 30, true, true, true, 2},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        path = configHome + QStringLiteral("/quorvel/busy-%1.conf").arg(index++);
+        writeFile(c.file);
+        quorvel::host::LogCapture log;
+        AppOptions options(path);
+        options.load();
+        EXPECT_EQ(options.holdWhenBusy(), c.hold);
+        EXPECT_EQ(options.longestHoldMinutes(), c.longest);
+        EXPECT_EQ(options.holdWhilePresenting(), c.presenting);
+        EXPECT_EQ(options.holdInCall(), c.inCall);
+        EXPECT_EQ(options.holdInDoNotDisturb(), c.doNotDisturb);
+        EXPECT_EQ(log.count(QStringLiteral("[settings] bad option")), c.logLines);
+    }
+
+    path = configHome + QStringLiteral("/quorvel/quorvel.conf");
+    AppOptions options(path);
+    options.load();
+    QSignalSpy changed(&options, &AppOptions::changed);
+    for (int minutes : {4, 121, 0}) EXPECT_FALSE(options.setLongestHoldMinutes(minutes).ok);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(options.setLongestHoldMinutes(45).ok);
+    EXPECT_TRUE(options.setHoldWhenBusy(false).ok);
+    EXPECT_TRUE(options.setHoldInCall(false).ok);
+    EXPECT_TRUE(options.setHoldWhilePresenting(false).ok);
+    EXPECT_TRUE(options.setHoldInDoNotDisturb(false).ok);
+    EXPECT_EQ(changed.count(), 5);
+    AppOptions again(path);
+    again.load();
+    EXPECT_FALSE(again.holdWhenBusy());
+    EXPECT_EQ(again.longestHoldMinutes(), 45);
+    EXPECT_FALSE(again.holdWhilePresenting());
+    EXPECT_FALSE(again.holdInCall());
+    EXPECT_FALSE(again.holdInDoNotDisturb());
+    EXPECT_EQ(again.awayThresholdMinutes(), 3);  // the other options keep their values
+}
+
 }  // namespace

@@ -30,6 +30,8 @@ struct PageTest : SettingsTest {
     // The options file and what the desktop tells about time away (none: the section is hidden).
     host::AppOptions* options = nullptr;
     QString awayStatus;
+    // ... and about the user being busy.
+    settings_window::FocusSignals focus;
     // What the host answers about the offline voice pack (none: the command is not known).
     std::optional<model::Json> packStatus;
 
@@ -62,12 +64,12 @@ struct PageTest : SettingsTest {
                              .speech = &speech,
                              .options = options,
                              .awayStatus = awayStatus,
-                             .makeClipPlayer =
-                                 [this]() -> std::unique_ptr<guidance::ClipPlayer> {
-                                     auto player = std::make_unique<FakeClipPlayer>();
-                                     clips = player.get();
-                                     return player;
-                                 }},
+                             .focus = focus,
+                             .makeClipPlayer = [this]() -> std::unique_ptr<guidance::ClipPlayer> {
+                                 auto player = std::make_unique<FakeClipPlayer>();
+                                 clips = player.get();
+                                 return player;
+                             }},
             def);
         page->resize(600, 820);
         settle();
