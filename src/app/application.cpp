@@ -150,7 +150,7 @@ main_window::MainWindowActions Application::mainWindowActions() {
         if (m_engine) m_engine->requestQuit(source);
     };
     actions.openSettings = [this]() {
-        if (m_engine && m_engine->mayOpenSettings()) m_windowManager->openSettingsWindow();
+        if (m_engine && m_engine->strict().mayOpenSettings()) m_windowManager->openSettingsWindow();
     };
     actions.openStats = [this]() { m_windowManager->openStatsWindow(); };
     actions.openLegal = [this](const QString& section) {
@@ -160,10 +160,10 @@ main_window::MainWindowActions Application::mainWindowActions() {
     actions.leaveCompactMode = [this]() { m_windowManager->leaveCompactMode(); };
     actions.startDrag = [this]() { m_windowManager->startDragging(); };
     actions.strictKey = [this](int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
-        return m_engine && m_engine->handleStrictKey(key, modifiers, autoRepeat);
+        return m_engine && m_engine->strict().handleStrictKey(key, modifiers, autoRepeat);
     };
     actions.contextMenuRequest = [this]() {
-        return m_engine && m_engine->handleContextMenuRequest();
+        return m_engine && m_engine->strict().handleContextMenuRequest();
     };
     return actions;
 }
@@ -339,7 +339,7 @@ void Application::startTray() {
         if (m_engine && m_engine->isManualBreakAvailable()) m_engine->enterBreak();
     };
     actions.openSettings = [this]() {
-        if (m_engine && m_engine->mayOpenSettings()) m_windowManager->openSettingsWindow();
+        if (m_engine && m_engine->strict().mayOpenSettings()) m_windowManager->openSettingsWindow();
     };
     actions.openStats = [this]() { m_windowManager->openStatsWindow(); };
     actions.quit = [this]() { quitFromOutsideTheWindow(QStringLiteral("tray-menu")); };

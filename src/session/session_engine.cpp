@@ -9,10 +9,6 @@
 
 namespace quorvel::session {
 
-namespace {
-constexpr qint64 kHeartbeatMs = 5000;
-}  // namespace
-
 SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& scheduler,
                              host::BridgeClient bridge, DocumentOwner& document,
                              host::EventBus* bus, bool relaxedEnforcement, QObject* parent)
@@ -74,10 +70,7 @@ SessionEngine::SessionEngine(const host::Clock& clock, host::Scheduler& schedule
     });
 }
 
-SessionEngine::~SessionEngine() {
-    m_ticker.stop();
-    m_scheduler.cancel(m_heartbeatTimer);
-}
+SessionEngine::~SessionEngine() = default;
 
 // New preferences and the counter reset come through the document owner's signals, not the bus.
 void SessionEngine::attachToBus(const QString& label) {
@@ -117,45 +110,6 @@ QString SessionEngine::sessionWarningText() const {
     return m_forceQuitNotice;
 }
 
-// ---- ticker ----------------------------------------------------------------------------------
-
-// The ticker's own count only says when to look again: the phase ends when the wall clock says
-// so. Its seconds are counted from the phase start, so its last tick lands on the due instant.
-// A lengthened interval or a clock set back leaves time on the countdown when the count runs
-// out, and the ticker is armed again for what is left.
-void SessionEngine::startSittingTicker(std::int64_t seconds) {
-    m_ticker.start(
-        seconds,
-        [this]() {
-            syncClock(QStringLiteral("sitting-tick"));
-            if (phase() == Phase::Sitting && remainingSeconds() > 0 &&
-                remainingSeconds() <= kPrepareBreakSeconds) {
-                if (m_ports.windows) m_ports.windows->prepareBreak();
-                m_gate.breakNear();
-            }
-        },
-        [this]() {
-            if (phase() != Phase::Sitting || m_quit.isQuitting()) return;
-            syncClock(QStringLiteral("sitting-tick"));
-            if (phase() == Phase::Sitting && !m_quit.isQuitting() && remainingSeconds() > 0) {
-                startSittingTicker(remainingSeconds());
-            }
-        },
-        m_countdown.startedAtEpochMs());
-}
-
-void SessionEngine::startBreakTicker(std::int64_t seconds) {
-    m_ticker.start(
-        seconds, [this]() { syncClock(QStringLiteral("break-tick")); },
-        [this]() {
-            if (phase() != Phase::Break || m_quit.isQuitting()) return;
-            syncClock(QStringLiteral("break-complete"));
-            const std::int64_t left = m_countdown.breakSecondsLeft();
-            if (phase() == Phase::Break && !m_quit.isQuitting() && left > 0) startBreakTicker(left);
-        },
-        m_countdown.startedAtEpochMs());
-}
-
 // ---- view ------------------------------------------------------------------------------------
 
 void SessionEngine::refreshView() {
@@ -180,8 +134,7 @@ void SessionEngine::start(std::function<void()> done) {
         m_breaks.load(document.stats, now);
 
         m_persistence.startAutosave();
-        m_heartbeatTimer = m_scheduler.repeating(
-            kHeartbeatMs, [this]() { syncClock(QStringLiteral("drift-heartbeat")); });
+        m_ticks.startHeartbeat();
 
         m_forceQuitNotice = document.session.wasForceQuitDuringBreak
                                 ? QString::fromLatin1(kForceQuitNotice)
@@ -192,14 +145,10 @@ void SessionEngine::start(std::function<void()> done) {
         m_countdown.startSitting(sittingSeconds());
         m_strict.setBypassAttempts(document.session.strictModeBlockedBypassAttempts);
         m_premiumOnboardingCompleted = document.session.premiumOnboardingCompleted;
-        m_motivation.clear();
+        m_scene.clear();
         if (m_ports.view) m_ports.view->cancelHoldToQuit();
         m_strict.clearWarning();
         m_reminders->fullReset();
-        if (m_ports.routines) {
-            m_ports.routines->clearRoutineSelection();
-            m_ports.routines->resetRoutineProgress();
-        }
 
         refreshView();
         if (!m_premiumOnboardingCompleted && m_ports.onboarding) m_ports.onboarding->open(false);
@@ -240,8 +189,8 @@ void SessionEngine::startSittingInterval() {
     // open while the break was resumed behind it (an assistive tool can still press "Resume
     // work"), it would stay over the compact timer and come back at the next full-screen break.
     if (m_ports.view) m_ports.view->declineQuitConfirmation();
-    if (m_ports.voice) m_ports.voice->stop();
-    m_ticker.stop();
+    m_scene.stopSpeech();
+    m_ticks.stop();
     m_gate.clear();
     if (phase() == Phase::Break && enforcedBreakRemainingSeconds() == 0 &&
         m_breaks.completeBreak(m_clock.nowMs(), stateStartedAtEpochMs())) {
@@ -251,11 +200,7 @@ void SessionEngine::startSittingInterval() {
 
     m_countdown.startSitting(sittingSeconds());
 
-    m_motivation.clear();
-    if (m_ports.routines) {
-        m_ports.routines->clearRoutineSelection();
-        m_ports.routines->resetRoutineProgress();
-    }
+    m_scene.clear();
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
     m_strict.clearWarning();
     m_reminders->fullReset();
@@ -264,13 +209,13 @@ void SessionEngine::startSittingInterval() {
     refreshView();
     saveState();
 
-    startSittingTicker(remainingSeconds());
+    m_ticks.followSitting();
 }
 
 void SessionEngine::enterBreak() {
     if (phase() == Phase::Break) return;
     if (m_ports.view) m_ports.view->cancelHoldToQuit();
-    m_ticker.stop();
+    m_ticks.stop();
     m_gate.clear();
 
     const model::BreakPlan plan = m_breaks.plan(m_settings.current(), enforcedMinimumSeconds());
@@ -283,35 +228,19 @@ void SessionEngine::enterBreak() {
     m_breaks.beginBreak(now, d);
     emitStatsUpdated();
 
-    if (m_ports.motivation) {
-        m_motivation.pick(*m_ports.motivation, m_settings.current());
-    } else {
-        m_motivation.clear();
-    }
-
-    if (m_ports.routines) {
-        m_ports.routines->clearRoutineSelection();
-        m_ports.routines->resetRoutineProgress();
-        m_ports.routines->applyBreakPlan(plan);
-        m_ports.routines->applyPreferredRoutine(m_settings.current().preferredBreakRoutine);
-    }
-    if (m_settings.current().voiceGuidanceEnabled && m_settings.current().voiceGuidanceAutoReadBreakIntro &&
-        m_ports.voice && m_ports.voice->readBreakIntro() && m_ports.routines &&
-        m_ports.routines->statusText().isEmpty()) {
-        m_ports.routines->setStatusText(QStringLiteral("Break intro read aloud."));
-    }
+    m_scene.begin(plan, m_settings.current());
     m_reminders->clearText();
     refreshView();
     m_strict.enforceSettingsLock(QStringLiteral("start-break-timer"));
     if (m_ports.windows) m_ports.windows->startBreakEnforcer();
     saveState();
 
-    startBreakTicker(std::max(d, m));
+    m_ticks.followBreak();
 }
 
 // The interval ran out: the break begins, unless the gate holds it.
 void SessionEngine::endSittingInterval() {
-    m_ticker.stop();
+    m_ticks.stop();
     m_gate.intervalEnded(std::llround(m_settings.current().breakLengthMinutes * 60'000));
 }
 
@@ -354,7 +283,7 @@ void SessionEngine::syncClock(const QString& reason) {
     if (!changed) return;
     refreshView();
     if (m_countdown.breakSecondsLeft() == 0) {
-        m_ticker.stop();
+        m_ticks.stop();
         saveState();
     }
 }
@@ -411,13 +340,11 @@ bool SessionEngine::onPageAboutToUnload() { return m_quit.onPageAboutToUnload();
 
 void SessionEngine::stopForExit() {
     m_reminders->clearText();
-    if (m_ports.routines) m_ports.routines->stopStepTimer();
-    if (m_ports.voice) m_ports.voice->stop();
+    m_scene.stop();
     if (m_ports.tones) m_ports.tones->releaseAudio();
-    m_ticker.stop();
+    m_ticks.stop();
     m_gate.clear();
-    m_scheduler.cancel(m_heartbeatTimer);
-    m_heartbeatTimer = 0;
+    m_ticks.stopHeartbeat();
     if (m_ports.windows) {
         m_ports.windows->stopBreakEnforcer();
         m_ports.windows->closeBreakOverlays();
@@ -426,7 +353,7 @@ void SessionEngine::stopForExit() {
 
 void SessionEngine::saveOnExternalTermination(std::function<void()> done) {
     qCDebug(lcApp) << "ending from outside; saving the current state";
-    m_ticker.stop();
+    m_ticks.stop();
     if (!m_ready) {
         if (done) done();
         return;
@@ -439,7 +366,7 @@ void SessionEngine::saveOnExternalTermination(std::function<void()> done) {
 // New preferences are in force: the running session follows them.
 void SessionEngine::applyPreferences() {
     if (!m_settings.current().breakReminderEnabled) m_reminders->clearText();
-    if (!m_settings.current().voiceGuidanceEnabled && m_ports.voice) m_ports.voice->stop();
+    m_scene.followPreferences(m_settings.current(), phase() == Phase::Break);
     if (m_settings.current().strictMode) {
         // Strict mode lets no break wait for a busy user.
         m_gate.releaseBusy();
@@ -447,13 +374,7 @@ void SessionEngine::applyPreferences() {
     } else {
         m_strict.clearWarning();
     }
-    if (phase() == Phase::Break) {
-        if (m_ports.motivation) {
-            m_motivation.followPreferences(*m_ports.motivation, m_settings.current());
-        } else if (!m_settings.current().breakMotivationEnabled) {
-            m_motivation.clear();
-        }
-    } else {
+    if (phase() != Phase::Break) {
         m_reminders->prune(remainingSeconds(), model::reminderLeadSeconds(m_settings.current()));
     }
 }

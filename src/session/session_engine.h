@@ -1,6 +1,5 @@
 #pragma once
 
-#include "guidance/motivation_picker.h"
 #include "host/clock.h"
 #include "host/command_bridge.h"
 #include "host/event_bus.h"
@@ -9,9 +8,10 @@
 #include "model/state_document.h"
 #include "session/break_gate.h"
 #include "session/break_ledger.h"
-#include "session/countdown_ticker.h"
+#include "session/break_scene.h"
 #include "session/document_owner.h"
 #include "session/phase_clock.h"
+#include "session/phase_ticks.h"
 #include "session/preferences_in_force.h"
 #include "session/quit_flow.h"
 #include "session/reminder_schedule.h"
@@ -35,19 +35,7 @@ namespace quorvel::session {
 class SessionEngine : public QObject {
     Q_OBJECT
 public:
-    struct Ports {
-        SessionView* view = nullptr;
-        SessionWindows* windows = nullptr;
-        RoutinePlayerPort* routines = nullptr;
-        VoiceGuidancePort* voice = nullptr;
-        OnboardingPort* onboarding = nullptr;
-        TonePort* tones = nullptr;
-        AwayPort* away = nullptr;
-        BusyPort* busy = nullptr;
-        guidance::MotivationPicker* motivation = nullptr;
-        // Ends the process when the exit command cannot be delivered.
-        std::function<void()> endProcess;
-    };
+    using Ports = SessionPorts;
 
     // `document` holds the state document for the process; the engine adopts the preferences
     // (and a zeroed bypass counter) that other windows give it.
@@ -59,6 +47,7 @@ public:
     void setPorts(const Ports& ports) {
         m_ports = ports;
         m_gate.setPorts(ports.away, ports.busy);
+        m_scene.setPorts(ports.routines, ports.voice, ports.motivation);
     }
     // Listens on the bus for the events the main window receives.
     void attachToBus(const QString& label = QStringLiteral("main"));
@@ -93,20 +82,10 @@ public:
     void autosave();
     void refreshView();
 
-    // Strict mode (see StrictModeGuard).
+    // Strict mode: what it refuses during a break, and the refusals counted (StrictModeGuard).
     bool isStrictBreak() const { return m_settings.current().strictMode && phase() == Phase::Break; }
-    void recordBypassAttempt(const QString& source, const QString& message) {
-        m_strict.recordBypassAttempt(source, message);
-    }
-    void enforceSettingsLock(const QString& source) { m_strict.enforceSettingsLock(source); }
-    // A key press in the main window; true when strict mode swallowed it.
-    bool handleStrictKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
-        return m_strict.handleStrictKey(key, modifiers, autoRepeat);
-    }
-    // A context-menu request; true when strict mode refused it.
-    bool handleContextMenuRequest() { return m_strict.handleContextMenuRequest(); }
-    // The settings button; false when strict mode refused to open the window.
-    bool mayOpenSettings() { return m_strict.mayOpenSettings(); }
+    StrictModeGuard& strict() { return m_strict; }
+    const StrictModeGuard& strict() const { return m_strict; }
 
     // Events from other windows. New preferences (normalised from `payload`) and the zeroed
     // bypass counter go through the document owner, which saves them once; the engine then
@@ -153,18 +132,16 @@ public:
     // second copies, which would otherwise carry up to a few megabytes of sound along.
     const model::Preferences& shownPreferences() const { return m_settings.shown(); }
     const model::StatsRecord& stats() const { return m_breaks.stats(); }
-    std::int64_t strictModeBlockedBypassAttempts() const { return m_strict.bypassAttempts(); }
     bool premiumOnboardingCompleted() const { return m_premiumOnboardingCompleted; }
     void setPremiumOnboardingCompleted(bool done) { m_premiumOnboardingCompleted = done; }
     const QString& forceQuitNotice() const { return m_forceQuitNotice; }
-    const QString& strictWarningMessage() const { return m_strict.warning(); }
     // The warning line: the strict warning while it shows, else a failing save, else the
     // force-quit notice.
     QString sessionWarningText() const;
     // The reason the last save failed; empty once a save has succeeded.
     const QString& saveFailure() const { return m_persistence.saveFailure(); }
-    const QString& motivationMessage() const { return m_motivation.text(); }
-    const QString& motivationAttribution() const { return m_motivation.attribution(); }
+    const QString& motivationMessage() const { return m_scene.motivationMessage(); }
+    const QString& motivationAttribution() const { return m_scene.motivationAttribution(); }
     QString upcomingBreakReminderMessage() const;
     const QString& stateFilePath() const { return m_document.filePath(); }
     std::optional<model::BreakPlan> lastBreakPlan() const { return m_breaks.lastPlan(); }
@@ -180,7 +157,7 @@ public:
         "Welcome back. Your time away counted as a break.";
     static constexpr qint64 kWelcomeBackMs = 10'000;
     // The break's windows are made ready during the last seconds of the sitting interval.
-    static constexpr std::int64_t kPrepareBreakSeconds = 10;
+    static constexpr std::int64_t kPrepareBreakSeconds = PhaseTicks::kPrepareBreakSeconds;
     static constexpr const char* kSaveFailedPrefix = SessionPersistence::kSaveFailedPrefix;
     static constexpr const char* kStrictGeneral = StrictModeGuard::kGeneral;
     static constexpr const char* kStrictQuitting = StrictModeGuard::kQuitting;
@@ -198,9 +175,7 @@ private:
     void applyPreferences();
     std::int64_t sittingSeconds() const;
     std::int64_t enforcedMinimumSeconds() const;
-    void startSittingTicker(std::int64_t seconds);
     void endSittingInterval();
-    void startBreakTicker(std::int64_t seconds);
     void emitStatsUpdated();
     void playWaitTone();
     // Quitting: stops what runs in the session before the last save.
@@ -228,12 +203,20 @@ private:
     // The break statistics and the break under way.
     BreakLedger m_breaks{m_clock.nowMs()};
 
-    // Transient texts.
-    guidance::BreakMotivation m_motivation;
+    // The break screen's message, routine and spoken introduction.
+    BreakScene m_scene;
 
     // Timers.
-    CountdownTicker m_ticker{m_clock, m_scheduler};
-    host::TimerId m_heartbeatTimer = 0;
+    PhaseTicks m_ticks{m_clock,
+                       m_scheduler,
+                       m_countdown,
+                       {.look = [this](const QString& reason) { syncClock(reason); },
+                        .stopped = [this]() { return m_quit.isQuitting(); },
+                        .breakNear =
+                            [this]() {
+                                if (m_ports.windows) m_ports.windows->prepareBreak();
+                                m_gate.breakNear();
+                            }}};
     bool m_ready = false;
     bool m_startDayPending = false;
 

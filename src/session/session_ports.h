@@ -14,6 +14,9 @@
 namespace quorvel::model {
 struct BreakPlan;
 }
+namespace quorvel::guidance {
+class MotivationPicker;
+}
 
 namespace quorvel::session {
 
@@ -131,6 +134,21 @@ public:
     // current preferences.
     virtual void preview(const model::Preferences& preferences, const model::Json& payload) = 0;
     virtual void releaseAudio() = 0;
+};
+
+// Everything the engine reaches; any of them may be null.
+struct SessionPorts {
+    SessionView* view = nullptr;
+    SessionWindows* windows = nullptr;
+    RoutinePlayerPort* routines = nullptr;
+    VoiceGuidancePort* voice = nullptr;
+    OnboardingPort* onboarding = nullptr;
+    TonePort* tones = nullptr;
+    AwayPort* away = nullptr;
+    BusyPort* busy = nullptr;
+    guidance::MotivationPicker* motivation = nullptr;
+    // Ends the process when the exit command cannot be delivered.
+    std::function<void()> endProcess;
 };
 
 }  // namespace quorvel::session

@@ -25,27 +25,27 @@ TEST_F(StrictEngineTest, EveryBlockedAttemptIsCountedShownAndSaved) {
     LogCapture log;
     EXPECT_FALSE(engine->onCloseRequested());
     EXPECT_FALSE(view.pendingConfirmation) << "no dialog in a strict break";
-    EXPECT_EQ(engine->strictWarningMessage(), QString::fromLatin1(SessionEngine::kStrictQuitting));
+    EXPECT_EQ(engine->strict().warning(), QString::fromLatin1(SessionEngine::kStrictQuitting));
     EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 1);
     EXPECT_TRUE(log.contains(
         QStringLiteral("[strict-mode] blocked bypass attempt from window-close; total=1")));
 
     // Ctrl+R held down: one attempt, repeats swallowed only.
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, false));
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
-    EXPECT_EQ(engine->strictModeBlockedBypassAttempts(), 2);
+    EXPECT_TRUE(engine->strict().handleStrictKey(Qt::Key_R, Qt::ControlModifier, false));
+    EXPECT_TRUE(engine->strict().handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
+    EXPECT_TRUE(engine->strict().handleStrictKey(Qt::Key_R, Qt::ControlModifier, true));
+    EXPECT_EQ(engine->strict().bypassAttempts(), 2);
     EXPECT_TRUE(log.contains(QStringLiteral("from shortcut-ctrl-r; total=2")));
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_F5, Qt::NoModifier, false));
-    EXPECT_TRUE(engine->handleStrictKey(Qt::Key_Q, Qt::MetaModifier, false));
+    EXPECT_TRUE(engine->strict().handleStrictKey(Qt::Key_F5, Qt::NoModifier, false));
+    EXPECT_TRUE(engine->strict().handleStrictKey(Qt::Key_Q, Qt::MetaModifier, false));
     EXPECT_TRUE(log.contains(QStringLiteral("from shortcut-meta-q; total=4")));
-    EXPECT_FALSE(engine->handleStrictKey(Qt::Key_A, Qt::ControlModifier, false));
-    EXPECT_TRUE(engine->handleContextMenuRequest());
-    EXPECT_FALSE(engine->mayOpenSettings());
-    EXPECT_EQ(engine->strictWarningMessage(), QString::fromLatin1(SessionEngine::kStrictSettings));
+    EXPECT_FALSE(engine->strict().handleStrictKey(Qt::Key_A, Qt::ControlModifier, false));
+    EXPECT_TRUE(engine->strict().handleContextMenuRequest());
+    EXPECT_FALSE(engine->strict().mayOpenSettings());
+    EXPECT_EQ(engine->strict().warning(), QString::fromLatin1(SessionEngine::kStrictSettings));
     EXPECT_FALSE(engine->onPageAboutToUnload());
     engine->requestQuit(QStringLiteral("stop-button-hold-keyboard"));
-    EXPECT_EQ(engine->strictModeBlockedBypassAttempts(), 8);
+    EXPECT_EQ(engine->strict().bypassAttempts(), 8);
     EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 8);
     EXPECT_EQ(exitRequests, 0);
 
@@ -60,9 +60,9 @@ TEST_F(StrictEngineTest, TheWarningStaysFiveSecondsAfterTheLastAttemptThenTheNot
     engine->startDay();
     advance(55 * 60 * 1000);
     ASSERT_TRUE(engine->isStrictBreak());
-    engine->handleContextMenuRequest();
+    engine->strict().handleContextMenuRequest();
     advance(3000);
-    engine->handleContextMenuRequest();
+    engine->strict().handleContextMenuRequest();
     advance(4000);
     EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kStrictGeneral));
     advance(1000);
@@ -95,12 +95,12 @@ TEST_F(StrictEngineTest, SettingsAreClosedWhenAStrictBreakBeginsOrStrictModeIsSw
     engine->startDay();
     advance(55 * 60 * 1000);
     windows.calls.clear();
-    EXPECT_TRUE(engine->mayOpenSettings());
+    EXPECT_TRUE(engine->strict().mayOpenSettings());
     model::Preferences strict;
     strict.strictMode = true;
     engine->onPreferencesUpdated(model::toJson(strict));
     EXPECT_TRUE(windows.calls.contains("closeSettingsWindow"));
-    EXPECT_FALSE(engine->mayOpenSettings());
+    EXPECT_FALSE(engine->strict().mayOpenSettings());
 }
 
 // A change made in another window reaches the engine through the document owner: the owner's

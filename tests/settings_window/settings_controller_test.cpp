@@ -83,7 +83,7 @@ TEST_F(ControllerTest, AChangeKeepsTheEnginesSessionAndStatistics) {
     clock.advance(55 * 60 * 1000);
     settle();
     ASSERT_TRUE(engine.isBreak());
-    engine.recordBypassAttempt(QStringLiteral("test"), QStringLiteral("refused"));
+    engine.strict().recordBypassAttempt(QStringLiteral("test"), QStringLiteral("refused"));
     settle();
     const int savesBefore = engineSaves;
     const int writesBefore = documentWrites;
