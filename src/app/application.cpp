@@ -3,7 +3,6 @@
 #include "app/command_line.h"
 #include "app/remote_client.h"
 
-#include "busy/busy_logging.h"
 #include "host/app_identity.h"
 #include "host/fatal_signals.h"
 #include "host/host_commands.h"
@@ -23,7 +22,6 @@
 #include <QDBusConnection>
 #include <QEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
@@ -58,11 +56,8 @@ Application::~Application() {
     // bridge and clock go last with the members.
     if (m_mainWindow) m_mainWindow->removeEventFilter(this);
     m_desktop.reset();
-    m_away.reset();
-    m_busyHolds.reset();
+    m_watch.reset();
     m_engine.reset();
-    m_presence.reset();
-    m_busy.reset();
     m_routinePort.reset();
     m_routines.reset();
     m_routineFeedback.reset();
@@ -103,8 +98,8 @@ void Application::registerPages() {
              .runningVersion = QStringLiteral(QUORVEL_VERSION_STRING),
              .speech = m_speech.get(),
              .options = &m_options,
-             .awayStatus = m_presence ? m_presence->statusText() : QString(),
-             .focus = focusSignals(),
+             .awayStatus = m_watch ? m_watch->awayStatus() : QString(),
+             .focus = m_watch ? m_watch->focusSignals() : settings_window::FocusSignals{},
              .makeClipPlayer = [this]() -> std::unique_ptr<guidance::ClipPlayer> {
                  return std::make_unique<guidance::QtClipPlayer>(m_scheduler);
              }},
@@ -232,10 +227,9 @@ bool Application::start(bool startedAtLogin) {
     ports.windows = m_windowManager.get();
     ports.tones = &m_tones;
     ports.motivation = &m_motivation;
-    startPresence();
-    ports.away = m_away.get();
-    startBusy();
-    ports.busy = m_busyHolds.get();
+    m_watch = std::make_unique<DesktopWatch>(m_options, *m_engine, m_clock, m_scheduler);
+    ports.away = m_watch->away();
+    ports.busy = m_watch->busy();
     ports.endProcess = []() { host::endProcess(host::ExitControl::forRunningApplication()); };
     m_engine->setPorts(ports);
     m_engine->attachToBus(kMain);
@@ -274,35 +268,6 @@ bool Application::start(bool startedAtLogin) {
     m_engine->start();
     startDesktopIntegration(startedAtLogin);
     return true;
-}
-
-void Application::startPresence() {
-    m_presence = std::make_unique<presence::PresenceMonitor>(
-        m_instants, qint64{m_options.awayThresholdMinutes()} * 60'000);
-    m_presence->start(presence::DesktopEnvironment::fromProcess(), QDBusConnection::sessionBus(),
-                      QDBusConnection::systemBus());
-    m_away = std::make_unique<AwayCoordinator>(*m_presence, m_instants, m_options, *m_engine,
-                                               m_scheduler);
-}
-
-void Application::startBusy() {
-    m_busy = std::make_unique<busy::BusyMonitor>();
-    m_busy->start(
-        QGuiApplication::platformName() == QLatin1String("xcb") ? qgetenv("DISPLAY") : QByteArray(),
-        QGuiApplication::platformName().startsWith(QLatin1String("wayland")),
-        QDBusConnection::sessionBus());
-    qCInfo(lcBusy).noquote() << "busy signals:"
-                             << (m_busy->sourceNames().isEmpty()
-                                     ? QStringLiteral("none")
-                                     : m_busy->sourceNames().join(QStringLiteral(", ")));
-    m_busyHolds =
-        std::make_unique<BusyCoordinator>(*m_busy, m_clock, m_options, *m_engine, m_scheduler);
-}
-
-settings_window::FocusSignals Application::focusSignals() const {
-    if (!m_busy) return {};
-    const busy::Capabilities offered = m_busy->capabilities();
-    return {offered.presenting, offered.inCall, offered.doNotDisturb, m_busy->statusText()};
 }
 
 void Application::startDesktopIntegration(bool startedAtLogin) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/away_coordinator.h"
-#include "app/busy_coordinator.h"
 #include "app/desktop_integration.h"
+#include "app/desktop_watch.h"
 #include "app/engine_adapters.h"
 #include "app/termination_signals.h"
 #include "app/tray_icon.h"
@@ -22,10 +21,8 @@
 #include "main_window/main_window.h"
 #include "main_window/onboarding_wizard.h"
 #include "main_window/window_manager.h"
-#include "presence/presence_monitor.h"
 #include "session/document_owner.h"
 #include "session/session_engine.h"
-#include "settings_window/focus_section.h"
 #include "ui_common/focus_ring.h"
 #include "ui_common/keyboard_activation.h"
 
@@ -62,13 +59,6 @@ private:
     void endFromOutside(const char* why);
     void startVoiceGuidance();
     void startTray();
-    // Idle, lock and sleep, as this desktop reports them (see AwayCoordinator).
-    void startPresence();
-    // Presenting, in a call, do-not-disturb: read only while a break is near or waits (see
-    // BusyCoordinator).
-    void startBusy();
-    // What the busy signals of this desktop offer, for Settings › General.
-    settings_window::FocusSignals focusSignals() const;
     // The command line's answers and the start at login (see DesktopIntegration).
     void startDesktopIntegration(bool startedAtLogin);
     // Asks the quit question in the full window (the compact timer is too small for it).
@@ -94,11 +84,8 @@ private:
     std::unique_ptr<session::SessionEngine> m_engine;
     // The options file beside the state document.
     host::AppOptions m_options;
-    presence::SystemInstantSource m_instants;
-    std::unique_ptr<presence::PresenceMonitor> m_presence;
-    std::unique_ptr<AwayCoordinator> m_away;
-    std::unique_ptr<busy::BusyMonitor> m_busy;
-    std::unique_ptr<BusyCoordinator> m_busyHolds;
+    // Away and busy, as this desktop tells them.
+    std::unique_ptr<DesktopWatch> m_watch;
     std::unique_ptr<guidance::OnDemandSpeechService> m_speech;
     std::unique_ptr<guidance::QtClipPlayer> m_voiceClips;
     std::unique_ptr<guidance::VoiceGuide> m_voiceGuide;

@@ -319,8 +319,6 @@ SessionFacts SessionEngine::facts() const {
             .premiumOnboardingCompleted = m_premiumOnboardingCompleted};
 }
 
-model::StateDocument SessionEngine::buildSnapshot() const { return m_persistence.snapshot(); }
-
 void SessionEngine::saveState() {
     if (!m_ready) return;
     m_persistence.save();

@@ -111,9 +111,6 @@ public:
     // Either way onboarding counts as done from now on.
     void finishOnboarding(std::optional<model::Preferences> chosen);
 
-    // The document as it would be saved now.
-    model::StateDocument buildSnapshot() const;
-
     // State for the view and tests.
     Phase phase() const { return m_countdown.phase(); }
     bool isBreak() const { return phase() == Phase::Break; }
@@ -133,8 +130,6 @@ public:
     const model::Preferences& shownPreferences() const { return m_settings.shown(); }
     const model::StatsRecord& stats() const { return m_breaks.stats(); }
     bool premiumOnboardingCompleted() const { return m_premiumOnboardingCompleted; }
-    void setPremiumOnboardingCompleted(bool done) { m_premiumOnboardingCompleted = done; }
-    const QString& forceQuitNotice() const { return m_forceQuitNotice; }
     // The warning line: the strict warning while it shows, else a failing save, else the
     // force-quit notice.
     QString sessionWarningText() const;
@@ -143,8 +138,6 @@ public:
     const QString& motivationMessage() const { return m_scene.motivationMessage(); }
     const QString& motivationAttribution() const { return m_scene.motivationAttribution(); }
     QString upcomingBreakReminderMessage() const;
-    const QString& stateFilePath() const { return m_document.filePath(); }
-    std::optional<model::BreakPlan> lastBreakPlan() const { return m_breaks.lastPlan(); }
     bool isReady() const { return m_ready; }
 
     // Credits a routine completion (from the routine player) and saves.
@@ -158,10 +151,6 @@ public:
     static constexpr qint64 kWelcomeBackMs = 10'000;
     // The break's windows are made ready during the last seconds of the sitting interval.
     static constexpr std::int64_t kPrepareBreakSeconds = PhaseTicks::kPrepareBreakSeconds;
-    static constexpr const char* kSaveFailedPrefix = SessionPersistence::kSaveFailedPrefix;
-    static constexpr const char* kStrictGeneral = StrictModeGuard::kGeneral;
-    static constexpr const char* kStrictQuitting = StrictModeGuard::kQuitting;
-    static constexpr const char* kStrictSettings = StrictModeGuard::kSettings;
 
 signals:
     void stateChanged();
