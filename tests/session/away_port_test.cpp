@@ -22,17 +22,9 @@ protected:
     FakeAway away;
 
     void startDay(const std::string& preferences = R"({"breakLengthMinutes": 5})") {
-        writeState(completedState(preferences));
-        makeEngine();
         SessionEngine::Ports p = ports();
         p.away = &away;
-        engine->setPorts(p);
-        engine->attachToBus();
-        engine->start();
-        settle();
-        ASSERT_TRUE(engine->isReady());
-        engine->startDay();
-        settle();
+        startDayWith(preferences, p);
     }
     std::int64_t breaksStarted() { return engine->stats().totalBreaksStarted; }
 };

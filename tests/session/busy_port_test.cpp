@@ -45,18 +45,10 @@ protected:
 
     // Starts the day with a 55-minute interval and a 5-minute break, reminders at 70 %.
     void startDay(const std::string& preferences = R"({"breakLengthMinutes": 5})") {
-        writeState(completedState(preferences));
-        makeEngine();
         SessionEngine::Ports p = ports();
         p.busy = &busy;
         p.away = &away;
-        engine->setPorts(p);
-        engine->attachToBus();
-        engine->start();
-        settle();
-        ASSERT_TRUE(engine->isReady());
-        engine->startDay();
-        settle();
+        startDayWith(preferences, p);
         dueMs = clock.nowMs() + 55 * 60 * 1000;
     }
     void runToTheEnd() {

@@ -137,6 +137,11 @@ struct FakeOnboarding : OnboardingPort {
 };
 
 // An engine on a virtual clock, with the real bridge and file store over a temporary data folder.
+inline std::string completedState(const std::string& preferences, const std::string& stats = "{}") {
+    return R"({"preferences": )" + preferences +
+           R"(, "session": {"premiumOnboardingCompleted": true}, "stats": )" + stats + "}";
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     quorvel::testing::TempEnv env;
@@ -216,15 +221,23 @@ protected:
         ASSERT_TRUE(engine->isReady());
     }
 
+    // A run with `preferences` over a finished onboarding, wired to `p`, the day started.
+    void startDayWith(const std::string& preferences, const SessionEngine::Ports& p) {
+        writeState(completedState(preferences));
+        makeEngine();
+        engine->setPorts(p);
+        engine->attachToBus();
+        engine->start();
+        settle();
+        ASSERT_TRUE(engine->isReady());
+        engine->startDay();
+        settle();
+    }
+
     void advance(qint64 ms) {
         clock.advance(ms);
         settle();
     }
 };
-
-inline std::string completedState(const std::string& preferences, const std::string& stats = "{}") {
-    return R"({"preferences": )" + preferences +
-           R"(, "session": {"premiumOnboardingCompleted": true}, "stats": )" + stats + "}";
-}
 
 }  // namespace quorvel::testing

@@ -25,7 +25,7 @@ TEST_F(StrictEngineTest, EveryBlockedAttemptIsCountedShownAndSaved) {
     LogCapture log;
     EXPECT_FALSE(engine->onCloseRequested());
     EXPECT_FALSE(view.pendingConfirmation) << "no dialog in a strict break";
-    EXPECT_EQ(engine->strict().warning(), QString::fromLatin1(SessionEngine::kStrictQuitting));
+    EXPECT_EQ(engine->strict().warning(), QString::fromLatin1(StrictModeGuard::kQuitting));
     EXPECT_EQ(readState()["session"]["strictModeBlockedBypassAttempts"], 1);
     EXPECT_TRUE(log.contains(
         QStringLiteral("[strict-mode] blocked bypass attempt from window-close; total=1")));
@@ -42,7 +42,7 @@ TEST_F(StrictEngineTest, EveryBlockedAttemptIsCountedShownAndSaved) {
     EXPECT_FALSE(engine->strict().handleStrictKey(Qt::Key_A, Qt::ControlModifier, false));
     EXPECT_TRUE(engine->strict().handleContextMenuRequest());
     EXPECT_FALSE(engine->strict().mayOpenSettings());
-    EXPECT_EQ(engine->strict().warning(), QString::fromLatin1(SessionEngine::kStrictSettings));
+    EXPECT_EQ(engine->strict().warning(), QString::fromLatin1(StrictModeGuard::kSettings));
     EXPECT_FALSE(engine->onPageAboutToUnload());
     engine->requestQuit(QStringLiteral("stop-button-hold-keyboard"));
     EXPECT_EQ(engine->strict().bypassAttempts(), 8);
@@ -64,7 +64,7 @@ TEST_F(StrictEngineTest, TheWarningStaysFiveSecondsAfterTheLastAttemptThenTheNot
     advance(3000);
     engine->strict().handleContextMenuRequest();
     advance(4000);
-    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kStrictGeneral));
+    EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(StrictModeGuard::kGeneral));
     advance(1000);
     EXPECT_EQ(engine->sessionWarningText(), QString::fromLatin1(SessionEngine::kForceQuitNotice));
 }

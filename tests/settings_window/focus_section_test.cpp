@@ -15,25 +15,10 @@ using namespace quorvel;
 using namespace quorvel::settings_window;
 using namespace quorvel::testing;
 
-class FocusSectionTest : public PageTest {
+class FocusSectionTest : public OptionsPageTest {
 protected:
-    QTemporaryDir config;
-    std::unique_ptr<host::AppOptions> file;
-
     void openWith(FocusSignals offered) {
-        file = std::make_unique<host::AppOptions>(config.filePath(QStringLiteral("quorvel.conf")));
-        file->load();
-        options = file.get();
-        focus = std::move(offered);
-        writeState(R"({"preferences": {}})");
-        open();
-    }
-    QVariant stored(const char* key) {
-        return QSettings(file->filePath(), QSettings::IniFormat).value(QString::fromLatin1(key));
-    }
-    void TearDown() override {
-        PageTest::TearDown();
-        file.reset();
+        openWithOptions([&] { focus = std::move(offered); });
     }
 };
 

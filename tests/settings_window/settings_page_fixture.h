@@ -11,6 +11,8 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <optional>
 
 namespace quorvel::testing {
@@ -93,6 +95,30 @@ struct PageTest : SettingsTest {
         field->setText(value);
         emit field->editingFinished();
         settle();
+    }
+};
+
+// A settings page with a real options file of its own (the sections of options kept there).
+class OptionsPageTest : public PageTest {
+protected:
+    QTemporaryDir config;
+    std::unique_ptr<host::AppOptions> file;
+
+    // Opens the page over a fresh options file; `tell` says what the desktop offers.
+    void openWithOptions(const std::function<void()>& tell = {}) {
+        file = std::make_unique<host::AppOptions>(config.filePath(QStringLiteral("quorvel.conf")));
+        file->load();
+        options = file.get();
+        if (tell) tell();
+        writeState(R"({"preferences": {}})");
+        open();
+    }
+    QVariant stored(const char* key) {
+        return QSettings(file->filePath(), QSettings::IniFormat).value(QString::fromLatin1(key));
+    }
+    void TearDown() override {
+        PageTest::TearDown();
+        file.reset();
     }
 };
 

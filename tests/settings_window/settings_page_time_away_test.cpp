@@ -14,25 +14,10 @@ using namespace quorvel;
 using namespace quorvel::settings_window;
 using namespace quorvel::testing;
 
-class TimeAwayTest : public PageTest {
+class TimeAwayTest : public OptionsPageTest {
 protected:
-    QTemporaryDir config;
-    std::unique_ptr<host::AppOptions> file;
-
     void openWith(const QString& status) {
-        file = std::make_unique<host::AppOptions>(config.filePath(QStringLiteral("quorvel.conf")));
-        file->load();
-        options = file.get();
-        awayStatus = status;
-        writeState(R"({"preferences": {}})");
-        open();
-    }
-    QVariant stored(const char* key) {
-        return QSettings(file->filePath(), QSettings::IniFormat).value(QString::fromLatin1(key));
-    }
-    void TearDown() override {
-        PageTest::TearDown();
-        file.reset();
+        openWithOptions([&] { awayStatus = status; });
     }
 };
 
