@@ -331,8 +331,8 @@ void Application::startVoiceGuidance() {
     // The system voices (several megabytes of engine and voice data) load when voice guidance is
     // on or a voice is asked for, and go again when it is turned off.
     m_speech = std::make_unique<guidance::OnDemandSpeechService>(
-        []() { return std::make_unique<guidance::QtSpeechService>(); },
-        &guidance::QtSpeechService::engineInstalled);
+        []() { return guidance::makeSystemSpeech(guidance::processSpeechModule()); },
+        &guidance::systemSpeechEngineInstalled);
     const auto followVoiceGuidance = [this]() {
         const model::Preferences& preferences = m_document->preferences();
         m_speech->followVoiceGuidance(preferences.voiceGuidanceEnabled &&
@@ -465,7 +465,7 @@ int run(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     host::applyAppIdentity();
     if (!platform.logLine.isEmpty()) qCInfo(lcApp).noquote() << platform.logLine;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvel.png")));
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     // The main window may close only through the quit procedure; closing an auxiliary window
     // never ends the application.

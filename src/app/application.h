@@ -7,7 +7,7 @@
 #include "app/tray_icon.h"
 #include "guidance/clip_player.h"
 #include "guidance/on_demand_speech.h"
-#include "guidance/system_speech.h"
+#include "guidance/speech_backend.h"
 #include "guidance/voice_guide.h"
 #include "host/app_options.h"
 #include "host/clock.h"

@@ -3,8 +3,8 @@
 namespace quorvel::app {
 
 ToneAdapter::ToneAdapter(host::Scheduler& scheduler)
-    : m_output(std::make_unique<guidance::QtSoundOutput>()),
-      m_decoder(std::make_unique<guidance::QtClipDecoder>()),
+    : m_output(guidance::makeOnDemandSoundOutput(guidance::processSoundModule())),
+      m_decoder(guidance::makeOnDemandClipDecoder(guidance::processSoundModule())),
       m_synth(std::make_unique<guidance::ToneSynth>(*m_output, *m_decoder, &scheduler)) {}
 
 ToneAdapter::~ToneAdapter() = default;

@@ -3,7 +3,7 @@
 #include "guidance/clip_decoder.h"
 #include "guidance/motivation_picker.h"
 #include "guidance/routine_player.h"
-#include "guidance/sound_output.h"
+#include "guidance/sound_backend.h"
 #include "guidance/tone_synth.h"
 #include "main_window/break_voice.h"
 #include "main_window/routine_card_view.h"
@@ -14,7 +14,8 @@
 
 namespace quorvel::app {
 
-// Reminder tones on the default audio device.
+// Reminder tones on the default audio device, through the sound module (loaded with the first
+// sound).
 class ToneAdapter final : public session::TonePort {
 public:
     explicit ToneAdapter(host::Scheduler& scheduler);
@@ -26,8 +27,8 @@ public:
     guidance::ToneSynth& synth() { return *m_synth; }
 
 private:
-    std::unique_ptr<guidance::QtSoundOutput> m_output;
-    std::unique_ptr<guidance::QtClipDecoder> m_decoder;
+    std::unique_ptr<guidance::SoundOutput> m_output;
+    std::unique_ptr<guidance::ClipDecoder> m_decoder;
     std::unique_ptr<guidance::ToneSynth> m_synth;
 };
 

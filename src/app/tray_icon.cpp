@@ -1,5 +1,7 @@
 #include "app/tray_icon.h"
 
+#include "ui_common/image_files.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QToolTip>
@@ -9,6 +11,10 @@
 #include <QSystemTrayIcon>
 
 namespace quorvel::app {
+
+QIcon applicationIcon() {
+    return QIcon(QPixmap::fromImage(ui::readImageFile(QStringLiteral(":/icons/quorvel.png"))));
+}
 
 TrayIcon::TrayIcon(Actions actions, QObject* parent)
     : QObject(parent), m_actions(std::move(actions)) {
@@ -53,7 +59,7 @@ const QIcon& TrayIcon::iconFor(main_window::TrayView::Icon icon) {
 
 QIcon TrayIcon::drawIcon(main_window::TrayView::Icon icon) {
     // The app's icon with a small mark of the phase in its corner.
-    QPixmap pixmap = QIcon(QStringLiteral(":/icons/quorvel.png")).pixmap(64, 64);
+    QPixmap pixmap = applicationIcon().pixmap(64, 64);
     if (icon == main_window::TrayView::Icon::Ready) return QIcon(pixmap);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -14,6 +14,10 @@ class QSystemTrayIcon;
 
 namespace quorvel::app {
 
+// The application's icon, read from its PNG as PNG (a QIcon made from the path would load every
+// image format plugin; see ui::readImageFile).
+QIcon applicationIcon();
+
 // The icon in the desktop's tray, when the desktop has one: the phase as its picture, the
 // countdown as its tooltip, and a menu. It keeps no timer of its own; the app updates it from
 // the session's one-second redraw.

@@ -1,7 +1,7 @@
 #include "guidance/clip_player.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include "guidance/sound_backend.h"
+
 #include <cmath>
 
 namespace quorvel::guidance {
@@ -15,8 +15,8 @@ QtClipPlayer::QtClipPlayer(host::Scheduler& scheduler, std::unique_ptr<ClipDecod
                            std::unique_ptr<SoundOutput> output, QObject* parent)
     : QObject(parent),
       m_scheduler(scheduler),
-      m_decoder(decoder ? std::move(decoder) : std::make_unique<QtClipDecoder>()),
-      m_output(output ? std::move(output) : std::make_unique<QtSoundOutput>()) {}
+      m_decoder(decoder ? std::move(decoder) : makeOnDemandClipDecoder(processSoundModule())),
+      m_output(output ? std::move(output) : makeOnDemandSoundOutput(processSoundModule())) {}
 
 QtClipPlayer::~QtClipPlayer() {
     for (auto& [id, clip] : m_clips) {
@@ -28,7 +28,8 @@ QtClipPlayer::~QtClipPlayer() {
 }
 
 bool QtClipPlayer::canPlayClips() const {
-    return !QMediaDevices::audioOutputs().isEmpty();
+    const SoundBackend* backend = processSoundModule().get();
+    return backend && backend->hasAudioOutput();
 }
 
 ClipPlayer::ClipId QtClipPlayer::play(QByteArray wav, double volume, Handlers handlers) {

@@ -16,7 +16,7 @@ namespace quorvel::guidance {
 // tone short. A clip counts as ended once its length has played.
 class QtClipPlayer final : public QObject, public ClipPlayer {
 public:
-    // `decoder` and `output` default to the Qt ones.
+    // `decoder` and `output` default to those of the sound module, loaded when first used.
     explicit QtClipPlayer(host::Scheduler& scheduler,
                           std::unique_ptr<ClipDecoder> decoder = nullptr,
                           std::unique_ptr<SoundOutput> output = nullptr,

@@ -24,6 +24,9 @@ QStringList staticImages(const std::string& key) {
 ImageProbe imageProbeUnder(const QString& root) {
     return [root](const QString& path) -> host::Result<bool> {
         const QString file = root + path;
+        // A reader over a missing file tries the name with every image format's ending, which
+        // loads every image format plugin: most candidates are missing, so look first.
+        if (!QFileInfo::exists(file)) return host::Result<bool>::of(false);
         QImageReader reader(file);
         if (reader.canRead()) return host::Result<bool>::of(true);
         if (reader.error() == QImageReader::DeviceError && QFileInfo::exists(file)) {

@@ -1,4 +1,4 @@
-#include "guidance/sound_output.h"
+#include "guidance/qt_sound_output.h"
 
 #include "guidance/voice_mixer.h"
 

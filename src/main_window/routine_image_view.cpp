@@ -1,6 +1,7 @@
 #include "main_window/routine_image_view.h"
 
-#include <QImageReader>
+#include "ui_common/image_files.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
@@ -29,9 +30,7 @@ void RoutineImageView::setSource(const QString& source, const QString& file) {
             auto svg = std::make_unique<QSvgRenderer>(file);
             if (svg->isValid()) m_svg = std::move(svg);
         } else {
-            QImageReader reader(file);
-            reader.setAutoTransform(true);
-            m_image = reader.read();
+            m_image = ui::readImageFile(file, /*autoTransform=*/true);
         }
     }
     update();

@@ -5,6 +5,7 @@
 #include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/countdown_label.h"
+#include "ui_common/image_files.h"
 #include "ui_common/widget_kit.h"
 
 #include <QAccessible>
@@ -43,7 +44,7 @@ int scaledFontPx(double factor) {
 // The brand logo for one theme; the product name in text when the image is not available.
 QLabel* makeLogo(QWidget* parent, const char* id, const QString& resource) {
     QLabel* logo = ui::makeLabel(parent, id);
-    QPixmap pixmap(resource);
+    const QPixmap pixmap = QPixmap::fromImage(ui::readImageFile(resource));
     if (!pixmap.isNull()) {
         const qreal ratio = std::max<qreal>(1.0, parent->devicePixelRatioF());
         QPixmap scaled = pixmap.scaledToHeight(static_cast<int>(std::lround(kLogoHeight * ratio)),

@@ -35,6 +35,7 @@ WindowManager::~WindowManager() {
     cancelTimer(m_enforcerTimer);
     cancelTimer(m_drainTimer);
     cancelTimer(m_fullscreenTimer);
+    cancelTimer(m_releaseAheadTimer);
 }
 
 QString WindowManager::overlayLabel(const Monitor& monitor) {
@@ -151,11 +152,20 @@ void WindowManager::applyBreakWindowState() {
 }
 
 void WindowManager::prepareBreak() {
-    if (!isBreak()) m_overlays.createAhead();
+    if (isBreak()) return;
+    m_overlays.createAhead();
+    // Asked again every second until the break; when no break follows (the countdown started
+    // afresh, the day was stopped, the break is held) the overlays made for it go again.
+    cancelTimer(m_releaseAheadTimer);
+    m_releaseAheadTimer = m_scheduler.singleShot(kReleaseAheadMs, [this]() {
+        m_releaseAheadTimer = 0;
+        if (!isBreak()) m_overlays.closeAll();
+    });
 }
 
 void WindowManager::startBreakEnforcer() {
     stopBreakEnforcer();
+    cancelTimer(m_releaseAheadTimer);
     // The full window's place is kept before the break state takes the window over. A place
     // still kept from a break whose restore has not run yet is the right one to keep.
     if (!isCompact() && !m_breakGeometry) m_breakGeometry = readMainGeometry(m_windows);
@@ -279,6 +289,11 @@ void WindowManager::startDragging() {
 }
 
 void WindowManager::prepareForExit() {
+    // Overlays made for a break that will not come now.
+    if (m_releaseAheadTimer != 0) {
+        cancelTimer(m_releaseAheadTimer);
+        if (!isBreak()) m_overlays.closeAll();
+    }
     logRequest(QStringLiteral("setClosable(true)"), m_windows.setClosable(kMainWindowLabel, true));
     logRequest(QStringLiteral("setFullscreen(false)"),
                m_windows.setFullscreen(kMainWindowLabel, false));

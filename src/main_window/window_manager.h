@@ -40,6 +40,9 @@ public:
     static constexpr qint64 kDrainLimitMs = 1500;
     static constexpr qint64 kFullscreenPollMs = 20;
     static constexpr qint64 kFullscreenLimitMs = 600;
+    // Overlays made ahead of a break that has not begun this long after the last request to
+    // prepare it are closed.
+    static constexpr qint64 kReleaseAheadMs = 15'000;
 
     WindowManager(host::WindowSystem& windows, host::Scheduler& scheduler, const host::Clock& clock,
                   host::EventBus* bus);
@@ -67,7 +70,8 @@ public:
     // running pass, restores the main window's frame (and the full window's place, size and
     // maximised state from before the break) and closes the overlays; a compact layout asked
     // for afterwards runs once that has finished.
-    // Creates the overlays of the other monitors, hidden, for the coming break.
+    // Creates the overlays of the other monitors, hidden, for the coming break; closes them
+    // again when no break has begun kReleaseAheadMs after the last call.
     void prepareBreak() override;
     void startBreakEnforcer() override;
     void stopBreakEnforcer() override;
@@ -135,6 +139,7 @@ private:
     // from the compact timer, which is laid out afresh afterwards.
     std::optional<WindowGeometry> m_breakGeometry;
     host::TimerId m_enforcerTimer = 0;
+    host::TimerId m_releaseAheadTimer = 0;
     bool m_enforcerBusy = false;
     host::TimerId m_drainTimer = 0;
     host::TimerId m_fullscreenTimer = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guidance/sound_backend.h"
 #include "host/clock.h"
 #include "host/window_system.h"
 
@@ -37,8 +38,6 @@ bool isAcceptedAudioType(const QString& mediaType, const QString& fileName);
 QString importedSoundNote(const ImportedSound& sound);
 // The note after a failed import.
 QString uploadFailedNote(const QString& error);
-
-class DurationProbe;
 
 class CustomSoundImport : public QObject {
 public:
@@ -82,7 +81,7 @@ private:
 
     host::Scheduler& m_scheduler;
     DurationReader m_reader;
-    std::unique_ptr<DurationProbe> m_probe;
+    std::unique_ptr<guidance::AudioDurationProbe> m_probe;
     quint64 m_nextId = 1;
     std::map<quint64, Pending> m_pending;
     // Cleared on destruction, so an answer from a reader that outlives this object is dropped.

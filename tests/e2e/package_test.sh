@@ -35,7 +35,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "package version '$(field Version)', want $version"
 [ "$(field Section)" = utils ] || fail "section '$(field Section)'"
 depends=$(field Depends)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6; do
+# The modules loaded on first use bring theirs: sound (Qt Multimedia) and system voices.
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6multimedia6 libqt6texttospeech6 libc6; do
   # A package name in the list, not a prefix of a longer one.
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
@@ -47,6 +48,11 @@ metainfo="$root/usr/share/metainfo/com.brenwick.quorvel.metainfo.xml"
 [ -x "$bin" ] || fail "no executable usr/bin/quorvel"
 [ -f "$desktop" ] || fail "no menu entry usr/share/applications/quorvel.desktop"
 [ -f "$metainfo" ] || fail "no usr/share/metainfo/com.brenwick.quorvel.metainfo.xml"
+# The modules lie where the binary looks for them: <bin>/../<libdir>/quorvel.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt")
+for module in quorvel-sound quorvel-speech; do
+  [ -f "$root/usr/$libdir/quorvel/$module.so" ] || fail "no module usr/$libdir/quorvel/$module.so"
+done
 
 desktop-file-validate "$desktop" || fail "the menu entry does not validate"
 appstreamcli validate --no-net "$metainfo" || fail "the AppStream description does not validate"

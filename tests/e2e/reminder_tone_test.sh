@@ -26,9 +26,15 @@ e2e_launch "$APP"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
 e2e_ui press 'Start day (*' || fail "no Start day button"
 
+# Sound output is loaded with the first sound, not at start-up.
+maps_have() { grep -q "$1" "/proc/$APP_PID/maps"; }
+sleep 2
+! maps_have libQt6Multimedia || fail "the sound libraries were loaded before any sound"
+
 # A minute later the reminder shows (and sounds); the recording ends once the tone has played out.
 e2e_ui wait-label 'Break in 1 minute' 80 >/dev/null || fail "no reminder"
 e2e_wait_for 20 e2e_audio played-out "$RAW" || fail "the reminder was not heard"
+maps_have 'quorvel/quorvel-sound' || fail "the reminder played without the sound module"
 kill "$REC_PID"; wait "$REC_PID" 2>/dev/null || true
 kill -TERM "$APP_PID"; e2e_expect_exit
 

@@ -3,6 +3,7 @@
 
 #include "guidance/tone_synth.h"
 #include "guidance/fake_sound.h"
+#include "guidance/qt_sound_output.h"
 #include "host/logging.h"
 #include "support/virtual_time.h"
 

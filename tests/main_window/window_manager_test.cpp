@@ -130,6 +130,46 @@ TEST(WindowManagerOverlays, AreMadeAheadOfTheBreakAndOnlyPlacedWhenItBegins) {
     EXPECT_TRUE(s.windows.calls().isEmpty()) << "nothing to prepare during the break";
 }
 
+// Overlays made for a break that does not come (the countdown started afresh, the day stopped,
+// the application quits) are not kept.
+TEST(WindowManagerOverlays, MadeAheadAreClosedWhenNoBreakFollows) {
+    const Monitor second = monitor(1920, 0, 2560, 1440);
+    const QString label = WindowManager::overlayLabel(second);
+    {
+        SCOPED_TRACE("no break within the wait after the last request");
+        Scene s;
+        s.arrange({monitor(0, 0, 1920, 1080), second}, 0);
+        for (int i = 0; i < 5; ++i) {
+            s.manager.prepareBreak();
+            s.time.advance(1000);
+        }
+        s.time.advance(WindowManager::kReleaseAheadMs - 1000 - 1);
+        EXPECT_EQ(s.overlays(), QStringList{label}) << "the wait counts from the last request";
+        s.time.advance(1);
+        EXPECT_TRUE(s.overlays().isEmpty());
+        EXPECT_TRUE(s.windows.calls().contains("close(" + label + ")"));
+    }
+    {
+        SCOPED_TRACE("the break begins");
+        Scene s;
+        s.arrange({monitor(0, 0, 1920, 1080), second}, 0);
+        s.manager.prepareBreak();
+        s.time.advance(1000);
+        s.startBreak();
+        s.time.advance(WindowManager::kReleaseAheadMs * 2);
+        EXPECT_EQ(s.overlays(), QStringList{label});
+        EXPECT_TRUE(s.windows.window(label)->visible);
+    }
+    {
+        SCOPED_TRACE("quitting before the break");
+        Scene s;
+        s.arrange({monitor(0, 0, 1920, 1080), second}, 0);
+        s.manager.prepareBreak();
+        s.manager.prepareForExit();
+        EXPECT_TRUE(s.overlays().isEmpty());
+    }
+}
+
 TEST(WindowManagerOverlays, FollowUnpluggedAndChangedMonitorsAtTheNextPass) {
     Scene s;
     const Monitor left = monitor(-1920, 0, 1920, 1080);
