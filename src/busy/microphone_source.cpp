@@ -147,6 +147,12 @@ struct MicrophoneSource::Server {
 
 std::unique_ptr<MicrophoneSource> MicrophoneSource::open(const QByteArray& server,
                                                          QObject* parent) {
+    // Whether a server answers; the connection ends at once.
+    if (!connect(server)) return nullptr;
+    return std::unique_ptr<MicrophoneSource>(new MicrophoneSource(server, parent));
+}
+
+std::unique_ptr<MicrophoneSource::Server> MicrophoneSource::connect(const QByteArray& server) {
     auto state = std::make_unique<Server>();
     state->mainloop = pa_threaded_mainloop_new();
     if (!state->mainloop) return nullptr;
@@ -172,42 +178,48 @@ std::unique_ptr<MicrophoneSource> MicrophoneSource::open(const QByteArray& serve
     if (timeout) pa_threaded_mainloop_get_api(state->mainloop)->time_free(timeout);
     pa_threaded_mainloop_unlock(state->mainloop);
     if (connection != PA_CONTEXT_READY) return nullptr;
-    return std::unique_ptr<MicrophoneSource>(new MicrophoneSource(std::move(state), parent));
+    return state;
 }
 
-MicrophoneSource::MicrophoneSource(std::unique_ptr<Server> server, QObject* parent)
-    : BusySource(parent), m_server(std::move(server)) {
-    pa_threaded_mainloop_lock(m_server->mainloop);
-    m_server->owner = this;
-    pa_context_set_subscribe_callback(m_server->context, &Server::onEvent, m_server.get());
-    pa_threaded_mainloop_unlock(m_server->mainloop);
-}
+MicrophoneSource::MicrophoneSource(QByteArray server, QObject* parent)
+    : BusySource(parent), m_address(std::move(server)) {}
 
 MicrophoneSource::~MicrophoneSource() {
     // The thread ends before this object: no callback reaches it afterwards.
     m_server.reset();
 }
 
+// Connected only while watching: outside that span the app holds no connection to the sound
+// server and no thread for it.
 void MicrophoneSource::watch(bool on) {
-    if (!on) m_streams = 0;
-    pa_threaded_mainloop_lock(m_server->mainloop);
+    if (!on) {
+        m_streams = 0;
+        m_server.reset();
+        return;
+    }
+    m_server = connect(m_address);
+    if (!m_server) return;
     Server& server = *m_server;
-    ++server.generation;
-    server.watching = on;
+    pa_threaded_mainloop_lock(server.mainloop);
+    server.owner = this;
+    // A read of an earlier connection that arrives late is told apart by its number.
+    server.generation = ++m_watches;
+    server.watching = true;
+    pa_context_set_subscribe_callback(server.context, &Server::onEvent, &server);
     if (PA_CONTEXT_IS_GOOD(pa_context_get_state(server.context))) {
-        const auto mask = on ? static_cast<pa_subscription_mask_t>(
-                                   PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT)
-                             : PA_SUBSCRIPTION_MASK_NULL;
+        const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
+                                                              PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT);
         if (pa_operation* op = pa_context_subscribe(server.context, mask, nullptr, nullptr)) {
             pa_operation_unref(op);
         }
-        if (on) server.read();
+        server.read();
     }
-    pa_threaded_mainloop_unlock(m_server->mainloop);
+    pa_threaded_mainloop_unlock(server.mainloop);
 }
 
 void MicrophoneSource::found(quint64 generation, int streams) {
     {
+        if (!m_server) return;
         pa_threaded_mainloop_lock(m_server->mainloop);
         const bool current = generation == m_server->generation;
         pa_threaded_mainloop_unlock(m_server->mainloop);

@@ -19,8 +19,9 @@ namespace quorvel::busy {
 class MicrophoneSource final : public BusySource {
     Q_OBJECT
 public:
-    // Connects to the sound server (`server` as PULSE_SERVER would name it; empty for the
-    // default). None when no server answers.
+    // A source for the sound server (`server` as PULSE_SERVER would name it; empty for the
+    // default), or none when no server answers. It connects again each time it starts
+    // watching, and disconnects when it stops.
     static std::unique_ptr<MicrophoneSource> open(const QByteArray& server = {},
                                                   QObject* parent = nullptr);
     ~MicrophoneSource() override;
@@ -36,10 +37,14 @@ protected:
 
 private:
     struct Server;
-    MicrophoneSource(std::unique_ptr<Server> server, QObject* parent);
+    MicrophoneSource(QByteArray server, QObject* parent);
+    // A connection whose server is ready; none when it did not answer in time.
+    static std::unique_ptr<Server> connect(const QByteArray& server);
     void found(quint64 generation, int streams);
 
-    std::unique_ptr<Server> m_server;
+    QByteArray m_address;
+    std::unique_ptr<Server> m_server;  // while watching
+    quint64 m_watches = 0;
     int m_streams = 0;
 };
 

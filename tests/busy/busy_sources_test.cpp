@@ -349,6 +349,30 @@ TEST_F(MicrophoneTest, TheAppsOwnRecordingIsNoCall) {
     pa_simple_free(own);
 }
 
+// No connection to the sound server, and no thread for it, outside a watch.
+TEST_F(MicrophoneTest, ConnectedToTheServerOnlyWhileWatching) {
+    const auto clients = [&]() {
+        QString output;
+        if (!pactl({QStringLiteral("list"), QStringLiteral("clients")}, &output)) return -1;
+        return int(output.count(QStringLiteral("application.name = \"Quorvel\"")));
+    };
+    auto source = MicrophoneSource::open(server.toLocal8Bit());
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(waitFor([&] { return clients() == 0; })) << "the first connection stays open";
+    source->startWatching();
+    EXPECT_EQ(clients(), 1);
+    source->stopWatching();
+    ASSERT_TRUE(waitFor([&] { return clients() == 0; }));
+
+    // Watching again connects again, and sees a call already under way.
+    auto call = record(QStringLiteral("mic"));
+    ASSERT_TRUE(waitFor([&] { return streamsAtServer() == 1; }));
+    source->startWatching();
+    ASSERT_TRUE(waitFor([&] { return source->isBusy(); }));
+    source->stopWatching();
+    EXPECT_FALSE(source->isBusy());
+}
+
 TEST(MicrophoneSourceOpen, NoServerNoSource) {
     QTemporaryDir nowhere;
     EXPECT_FALSE(MicrophoneSource::open(
