@@ -1,232 +1,67 @@
 #include "busy/microphone_source.h"
 
-#include <pulse/pulseaudio.h>
-#include <unistd.h>
-#include <QMetaObject>
-#include <set>
+#include "busy/busy_logging.h"
+#include "host/module_loader.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace quorvel::busy {
 
 namespace {
 
-constexpr const char* kAppName = "Quorvel";
-// A server that takes longer than this to accept the connection is taken as absent rather than
-// holding up the app.
-constexpr pa_usec_t kConnectTimeoutUs = 2 * PA_USEC_PER_SEC;
+// Whether a sound server is there to ask: a socket path that exists, or an address of another
+// kind (a network server answers or not when asked).
+bool serverThere(const QByteArray& server) {
+    if (server.isEmpty()) {
+        const QByteArray named = qgetenv("PULSE_SERVER");
+        if (!named.isEmpty()) return serverThere(named);
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native"));
+    }
+    if (server.startsWith("unix:")) return QFileInfo::exists(QString::fromLocal8Bit(server.mid(5)));
+    if (server.startsWith('/')) return QFileInfo::exists(QString::fromLocal8Bit(server));
+    return true;
+}
+
+const MicrophoneBackend* moduleBackend() {
+    static host::LazyModule<MicrophoneBackend> module([] {
+        return host::loadBackend<MicrophoneBackend>(QString::fromLatin1(kMicrophoneModuleName),
+                                                    kMicrophoneModuleEntry);
+    });
+    return module.get();
+}
 
 }  // namespace
 
-// What lives on libpulse's thread. Every member below `mainloop` is touched only there (in
-// callbacks) or under the mainloop's lock.
-struct MicrophoneSource::Server {
-    pa_threaded_mainloop* mainloop = nullptr;
-    pa_context* context = nullptr;
-    MicrophoneSource* owner = nullptr;
-    bool gaveUp = false;  // the connection took too long
-    bool watching = false;
-    quint64 generation = 0;  // which watch a read belongs to
-    bool reading = false;
-    bool readAgain = false;
-    std::set<uint32_t> monitors;  // sources that record a sink's output
-    int streams = 0;
-
-    ~Server() {
-        if (!mainloop) return;
-        pa_threaded_mainloop_stop(mainloop);
-        if (context) {
-            pa_context_set_state_callback(context, nullptr, nullptr);
-            pa_context_set_subscribe_callback(context, nullptr, nullptr);
-            pa_context_disconnect(context);
-            pa_context_unref(context);
-        }
-        pa_threaded_mainloop_free(mainloop);
-    }
-
-    static void onState(pa_context* context, void* data) {
-        auto* self = static_cast<Server*>(data);
-        switch (pa_context_get_state(context)) {
-            case PA_CONTEXT_READY:
-            case PA_CONTEXT_FAILED:
-            case PA_CONTEXT_TERMINATED:
-                pa_threaded_mainloop_signal(self->mainloop, 0);
-                break;
-            default:
-                break;
-        }
-        // A server that goes away leaves nothing recording.
-        if (pa_context_get_state(context) == PA_CONTEXT_FAILED ||
-            pa_context_get_state(context) == PA_CONTEXT_TERMINATED) {
-            self->report(0);
-        }
-    }
-
-    static void onConnectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,
-                                 void* data) {
-        auto* self = static_cast<Server*>(data);
-        self->gaveUp = true;
-        pa_threaded_mainloop_signal(self->mainloop, 0);
-    }
-
-    static void onEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* data) {
-        static_cast<Server*>(data)->read();
-    }
-
-    // One read: the sources (to know the monitors), then the recording streams. A change during
-    // a read asks for another once it ends.
-    void read() {
-        if (!watching) return;
-        if (reading) {
-            readAgain = true;
-            return;
-        }
-        reading = true;
-        readAgain = false;
-        monitors.clear();
-        streams = 0;
-        pa_operation* op = pa_context_get_source_info_list(context, &Server::onSource, this);
-        if (op) {
-            pa_operation_unref(op);
-        } else {
-            reading = false;
-        }
-    }
-
-    static void onSource(pa_context* context, const pa_source_info* info, int eol, void* data) {
-        auto* self = static_cast<Server*>(data);
-        if (eol < 0) {
-            self->reading = false;
-            return;
-        }
-        if (!eol) {
-            if (info->monitor_of_sink != PA_INVALID_INDEX) self->monitors.insert(info->index);
-            return;
-        }
-        pa_operation* op =
-            pa_context_get_source_output_info_list(context, &Server::onSourceOutput, self);
-        if (op) {
-            pa_operation_unref(op);
-        } else {
-            self->reading = false;
-        }
-    }
-
-    static void onSourceOutput(pa_context*, const pa_source_output_info* info, int eol,
-                               void* data) {
-        auto* self = static_cast<Server*>(data);
-        if (eol < 0) {
-            self->reading = false;
-            return;
-        }
-        if (!eol) {
-            if (self->recordsMicrophone(*info)) ++self->streams;
-            return;
-        }
-        self->reading = false;
-        self->report(self->streams);
-        if (self->readAgain) self->read();
-    }
-
-    bool recordsMicrophone(const pa_source_output_info& info) const {
-        if (info.corked) return false;  // paused: nothing is being recorded
-        if (monitors.count(info.source)) return false;
-        const char* pid = pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID);
-        if (pid && QByteArray(pid).toLongLong() == ::getpid()) return false;
-        return true;
-    }
-
-    // Hands the finding to the owner's thread. The owner outlives this thread, and a call
-    // posted to it is dropped if it is destroyed first.
-    void report(int found) {
-        if (!owner) return;
-        const quint64 at = generation;
-        MicrophoneSource* target = owner;
-        QMetaObject::invokeMethod(
-            target, [target, at, found] { target->found(at, found); }, Qt::QueuedConnection);
-    }
-};
-
 std::unique_ptr<MicrophoneSource> MicrophoneSource::open(const QByteArray& server,
-                                                         QObject* parent) {
-    // Whether a server answers; the connection ends at once.
-    if (!connect(server)) return nullptr;
-    return std::unique_ptr<MicrophoneSource>(new MicrophoneSource(server, parent));
+                                                         QObject* parent, Backend backend) {
+    if (!serverThere(server)) return nullptr;
+    return std::unique_ptr<MicrophoneSource>(
+        new MicrophoneSource(server, backend ? std::move(backend) : Backend(&moduleBackend),
+                             parent));
 }
 
-std::unique_ptr<MicrophoneSource::Server> MicrophoneSource::connect(const QByteArray& server) {
-    auto state = std::make_unique<Server>();
-    state->mainloop = pa_threaded_mainloop_new();
-    if (!state->mainloop) return nullptr;
-    pa_threaded_mainloop_set_name(state->mainloop, "quorvel-microphone");
-    state->context = pa_context_new(pa_threaded_mainloop_get_api(state->mainloop), kAppName);
-    if (!state->context) return nullptr;
-    pa_context_set_state_callback(state->context, &Server::onState, state.get());
-    // No server is started for this: only one already running is asked.
-    if (pa_context_connect(state->context, server.isEmpty() ? nullptr : server.constData(),
-                           PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        return nullptr;
-    }
-    if (pa_threaded_mainloop_start(state->mainloop) < 0) return nullptr;
-    pa_threaded_mainloop_lock(state->mainloop);
-    pa_time_event* timeout =
-        pa_context_rttime_new(state->context, pa_rtclock_now() + kConnectTimeoutUs,
-                              &Server::onConnectTimeout, state.get());
-    pa_context_state_t connection;
-    while ((connection = pa_context_get_state(state->context)) != PA_CONTEXT_READY &&
-           PA_CONTEXT_IS_GOOD(connection) && !state->gaveUp) {
-        pa_threaded_mainloop_wait(state->mainloop);
-    }
-    if (timeout) pa_threaded_mainloop_get_api(state->mainloop)->time_free(timeout);
-    pa_threaded_mainloop_unlock(state->mainloop);
-    if (connection != PA_CONTEXT_READY) return nullptr;
-    return state;
-}
+MicrophoneSource::MicrophoneSource(QByteArray server, Backend backend, QObject* parent)
+    : BusySource(parent), m_address(std::move(server)), m_backend(std::move(backend)) {}
 
-MicrophoneSource::MicrophoneSource(QByteArray server, QObject* parent)
-    : BusySource(parent), m_address(std::move(server)) {}
+// The watch ends (its thread with it) before this object.
+MicrophoneSource::~MicrophoneSource() { m_watch.reset(); }
 
-MicrophoneSource::~MicrophoneSource() {
-    // The thread ends before this object: no callback reaches it afterwards.
-    m_server.reset();
-}
-
-// Connected only while watching: outside that span the app holds no connection to the sound
-// server and no thread for it.
 void MicrophoneSource::watch(bool on) {
-    if (!on) {
-        m_streams = 0;
-        m_server.reset();
-        return;
-    }
-    m_server = connect(m_address);
-    if (!m_server) return;
-    Server& server = *m_server;
-    pa_threaded_mainloop_lock(server.mainloop);
-    server.owner = this;
-    // A read of an earlier connection that arrives late is told apart by its number.
-    server.generation = ++m_watches;
-    server.watching = true;
-    pa_context_set_subscribe_callback(server.context, &Server::onEvent, &server);
-    if (PA_CONTEXT_IS_GOOD(pa_context_get_state(server.context))) {
-        const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE |
-                                                              PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT);
-        if (pa_operation* op = pa_context_subscribe(server.context, mask, nullptr, nullptr)) {
-            pa_operation_unref(op);
-        }
-        server.read();
-    }
-    pa_threaded_mainloop_unlock(server.mainloop);
-}
-
-void MicrophoneSource::found(quint64 generation, int streams) {
-    {
-        if (!m_server) return;
-        pa_threaded_mainloop_lock(m_server->mainloop);
-        const bool current = generation == m_server->generation;
-        pa_threaded_mainloop_unlock(m_server->mainloop);
-        if (!current) return;
-    }
-    m_streams = streams;
-    setBusy(streams > 0);
+    m_watch.reset();
+    m_streams = 0;
+    ++m_watches;
+    if (!on) return;
+    const MicrophoneBackend* backend = m_backend();
+    if (!backend || !backend->watch) return;
+    // A finding of an earlier watch that arrives late is told apart by its number.
+    m_watch = backend->watch(m_address, this, [this, watch = m_watches](int streams) {
+        if (watch != m_watches) return;
+        m_streams = streams;
+        setBusy(streams > 0);
+    });
+    if (!m_watch) qCInfo(lcBusy) << "the sound server did not answer";
 }
 
 }  // namespace quorvel::busy

@@ -4,6 +4,7 @@
 #include "busy/busy_monitor.h"
 #include "busy/do_not_disturb_source.h"
 #include "busy/microphone_source.h"
+#include "busy/pulse_recordings.h"
 #include "busy/x11_fullscreen_source.h"
 #include "presence/private_services.h"
 
@@ -356,10 +357,18 @@ TEST_F(MicrophoneTest, ConnectedToTheServerOnlyWhileWatching) {
         if (!pactl({QStringLiteral("list"), QStringLiteral("clients")}, &output)) return -1;
         return int(output.count(QStringLiteral("application.name = \"Quorvel\"")));
     };
-    auto source = MicrophoneSource::open(server.toLocal8Bit());
+    // The sound server's side is asked for when watching starts, not before.
+    const MicrophoneBackend pulse{.watch = &watchRecordings};
+    int asked = 0;
+    auto source = MicrophoneSource::open(server.toLocal8Bit(), nullptr, [&] {
+        ++asked;
+        return &pulse;
+    });
     ASSERT_TRUE(source);
-    ASSERT_TRUE(waitFor([&] { return clients() == 0; })) << "the first connection stays open";
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(waitFor([&] { return clients() == 0; })) << "a connection before any watch";
     source->startWatching();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(clients(), 1);
     source->stopWatching();
     ASSERT_TRUE(waitFor([&] { return clients() == 0; }));

@@ -75,6 +75,9 @@ e2e_launch "$APP"
 e2e_wait_window Quorvel 30 >/dev/null || fail "no Quorvel window"
 e2e_wait_for 20 log_has "busy signals:.*$SOURCE" \
   || fail "the $SOURCE is not offered: $(grep 'busy signals' "$E2E_TMP/app.log")"
+# At rest the sound server's client library is not even loaded: the microphone signal loads it
+# when a break comes near.
+! grep -q libpulse "/proc/$APP_PID/maps" || fail "libpulse is loaded at rest"
 pressed=$(now_ms)
 e2e_ui press 'Start day (*' || fail "no Start day button"
 e2e_wait_for 10 e2e_state_is 'd["session"]["lastKnownState"]' sitting || fail "no interval"
@@ -86,6 +89,9 @@ e2e_wait_for 90 log_has "break held: Break waiting: $REASON." \
 on_break && fail "the break began although the user is busy"
 e2e_ui wait-label "Break waiting: $REASON. Held 0:0" 10 || fail "the compact timer does not say why"
 [ "$(field 'd["stats"]["totalBreaksStarted"]')" = 0 ] || fail "a waiting break was counted"
+if [ "$SCENARIO" = call ]; then
+  grep -q quorvel-microphone "/proc/$APP_PID/maps" || fail "the microphone module is not loaded"
+fi
 
 # Busy no more: the break begins within 2 s.
 released=$(now_ms)
