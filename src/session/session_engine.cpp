@@ -230,9 +230,11 @@ void SessionEngine::enterBreak() {
 
     m_scene.begin(plan, m_settings.current());
     m_reminders->clearText();
-    refreshView();
+    // The window system is asked for the break's windows first, so that the window manager
+    // works on them while the break screen is drawn.
     m_strict.enforceSettingsLock(QStringLiteral("start-break-timer"));
     if (m_ports.windows) m_ports.windows->startBreakEnforcer();
+    refreshView();
     saveState();
 
     m_ticks.followBreak();

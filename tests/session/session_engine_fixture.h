@@ -26,7 +26,12 @@ struct RecordingView : SessionView {
     int holdCancels = 0;
     bool quitEnabled = true;
     std::function<void(bool)> pendingConfirmation;
-    void render(const SessionEngine&) override { ++renders; }
+    // Runs at each redraw, to see what the engine has done by then.
+    std::function<void(const SessionEngine&)> onRender;
+    void render(const SessionEngine& engine) override {
+        ++renders;
+        if (onRender) onRender(engine);
+    }
     void askQuitConfirmation(std::function<void(bool)> done) override {
         pendingConfirmation = std::move(done);
     }

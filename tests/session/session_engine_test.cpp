@@ -159,6 +159,23 @@ TEST_F(EngineTest, TheBreakBeginsOnItsDueInstantAfterTheWallClockLeaps) {
 }
 
 // The break's windows are made ready in the last ten seconds of the interval, not at its end.
+// The window manager takes its time to make the break's windows full screen: it is asked first,
+// and works on them while the break screen is drawn.
+TEST_F(EngineTest, TheBreakWindowsAreAskedForBeforeTheBreakScreenIsDrawn) {
+    writeState(completedState("{}"));
+    startEngine();
+    engine->startDay();
+    settle();
+    std::vector<bool> enforcerAtBreakRenders;
+    view.onRender = [&](const SessionEngine& e) {
+        if (e.isBreak()) enforcerAtBreakRenders.push_back(windows.enforcerRunning);
+    };
+    advance(55 * 60 * 1000);
+    ASSERT_TRUE(engine->isBreak());
+    ASSERT_FALSE(enforcerAtBreakRenders.empty());
+    EXPECT_TRUE(enforcerAtBreakRenders.front()) << "the first break render came before the ask";
+}
+
 TEST_F(EngineTest, TheBreakIsPreparedInTheLastSecondsOfTheInterval) {
     writeState(completedState("{}"));
     startEngine();
