@@ -14,8 +14,6 @@ constexpr const char* kAppName = "Quorvel";
 // holding up the app.
 constexpr pa_usec_t kConnectTimeoutUs = 2 * PA_USEC_PER_SEC;
 
-}  // namespace
-
 // What lives on libpulse's thread. Every member below `mainloop` is touched only there (in
 // callbacks) or under the mainloop's lock.
 struct Server {
@@ -142,8 +140,6 @@ struct Server {
             target, [found = found, count] { found(count); }, Qt::QueuedConnection);
     }
 };
-
-namespace {
 
 // A connection whose server is ready; none when it did not answer in time.
 std::unique_ptr<Server> connect(const QByteArray& server) {
