@@ -4,16 +4,27 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QToolTip>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QToolTip>
 
 namespace quorvel::app {
 
 QIcon applicationIcon() {
-    return QIcon(QPixmap::fromImage(ui::readImageFile(QStringLiteral(":/icons/quorvel.png"))));
+    // The artwork is 256 px; the window manager, the panel and the tray show it at 128 px or
+    // less. Kept at those sizes only, it holds a quarter of the memory all day, and each window
+    // hands the X server less.
+    const QImage artwork = ui::readImageFile(QStringLiteral(":/icons/quorvel.png"));
+    if (artwork.isNull()) return {};
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        icon.addPixmap(QPixmap::fromImage(
+            artwork.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    return icon;
 }
 
 TrayIcon::TrayIcon(Actions actions, QObject* parent)

@@ -53,7 +53,7 @@ OnboardingWizard::OnboardingWizard(QWidget* page, Session session)
     : QWidget(page), m_page(page), m_session(std::move(session)) {
     setObjectName(QStringLiteral("premium-onboarding-overlay"));
     hide();
-    build();
+    // The dialog is built when it opens and let go when it closes: most days it never opens.
     page->installEventFilter(this);
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(kSlideMs);
@@ -68,6 +68,7 @@ OnboardingWizard::~OnboardingWizard() {
 }
 
 void OnboardingWizard::build() {
+    delete layout();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     m_dialog = new QFrame(this);
@@ -227,6 +228,10 @@ QWidget* OnboardingWizard::buildStep(int index, const QString& title, const QStr
 }
 
 OnboardingSelections OnboardingWizard::selections() const {
+    if (!m_dialog) {
+        return m_session.preferences ? selectionsFromPreferences(m_session.preferences())
+                                     : OnboardingSelections{};
+    }
     OnboardingSelections s;
     s.preferredRoutine = readRoutineChoice(value(m_routine));
     s.tone = readToneChoice(value(m_tone));
@@ -250,6 +255,7 @@ void OnboardingWizard::refreshHints() {
 }
 
 void OnboardingWizard::refreshStatus() {
+    if (!m_dialog) return;
     const bool available =
         m_session.voiceAvailable &&
         m_session.voiceAvailable(m_session.preferences().voiceGuidanceEngine);
@@ -265,6 +271,7 @@ void OnboardingWizard::open(bool force) {
     }
     if (!force && m_session.completed && m_session.completed()) return;
     if (m_session.beforeOpen) m_session.beforeOpen();
+    if (!m_dialog) build();
 
     const OnboardingSelections s = selectionsFromPreferences(m_session.preferences());
     for (QComboBox* box : {m_routine, m_tone, m_voice, m_strictness}) box->blockSignals(true);
@@ -292,6 +299,7 @@ void OnboardingWizard::open(bool force) {
 }
 
 void OnboardingWizard::goToStep(double requested) {
+    if (!m_dialog) return;
     const OnboardingStepView view = onboardingStep(requested, m_step);
     m_step = view.step;
     m_slideFromRight = view.slideFromRight;
@@ -323,6 +331,7 @@ void OnboardingWizard::goToStep(double requested) {
 }
 
 void OnboardingWizard::layoutStage() {
+    if (!m_stage) return;
     const double t = m_slide ? m_slide->currentValue().toDouble() : 1.0;
     QWidget* panel = m_panels[static_cast<std::size_t>(m_step)];
     const int offset = static_cast<int>(kSlideOffsetPx * (1.0 - t)) * (m_slideFromRight ? 1 : -1);
@@ -359,6 +368,7 @@ void OnboardingWizard::focusStepInput() {
 }
 
 void OnboardingWizard::next() {
+    if (!m_dialog) return;
     if (m_step >= kOnboardingSteps - 1) {
         finish(true);
         return;
@@ -369,7 +379,7 @@ void OnboardingWizard::next() {
 }
 
 void OnboardingWizard::back() {
-    if (m_step <= 0) return;
+    if (!m_dialog || m_step <= 0) return;
     goToStep(m_step - 1);
     refreshStatus();
     focusStepInput();
@@ -388,7 +398,21 @@ void OnboardingWizard::finish(bool apply) {
     if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled()) {
         m_previousFocus->setFocus(Qt::OtherFocusReason);
     }
+    release();
     if (m_session.finish) m_session.finish(std::move(chosen));
+}
+
+void OnboardingWizard::release() {
+    // A button of the dialog may be what called: the widgets go once the event is handled.
+    m_dialog->deleteLater();
+    m_dialog = nullptr;
+    m_stage = nullptr;
+    m_stepLabel = m_status = nullptr;
+    m_routineHint = m_toneHint = m_voiceHint = m_strictnessHint = nullptr;
+    m_routine = m_tone = m_voice = m_strictness = nullptr;
+    m_skip = m_back = m_apply = nullptr;
+    m_dots = {};
+    m_panels = {};
 }
 
 bool OnboardingWizard::eventFilter(QObject* watched, QEvent* event) {

@@ -62,6 +62,7 @@ protected:
 
 private:
     void build();
+    void release();
     QWidget* buildStep(int index, const QString& title, const QString& explanation,
                        const QString& label, QComboBox* input, QLabel* hint);
     void refreshHints();

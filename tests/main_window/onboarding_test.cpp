@@ -205,6 +205,30 @@ TEST_F(WizardTest, EscapeSkipsKeepingThePreferences) {
     EXPECT_FALSE(ui::hasClassFlag(&page, "dialog-open"));
 }
 
+// The setup's widgets exist only while it is open: a day that never opens it pays nothing for
+// them, and one that opens it twice gets a fresh dialog each time.
+TEST_F(WizardTest, TheDialogIsBuiltWhenItOpensAndLetGoWhenItCloses) {
+    const auto dialogs = [this] {
+        return page.findChildren<QWidget*>(QStringLiteral("premium-onboarding-dialog")).size();
+    };
+    EXPECT_EQ(dialogs(), 0) << "nothing built before the setup opens";
+    EXPECT_TRUE(wizard->findChildren<QWidget*>().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        wizard->open(true);
+        ASSERT_EQ(dialogs(), 1) << "round " << round;
+        EXPECT_EQ(find<QPushButton>("premium-onboarding-apply-btn")->text(), "Next");
+        QTest::mouseClick(find<QPushButton>("premium-onboarding-skip-btn"), Qt::LeftButton);
+        ASSERT_EQ(finishes.size(), static_cast<std::size_t>(round + 1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(dialogs(), 0) << "round " << round << ": the dialog is let go";
+        EXPECT_TRUE(wizard->findChildren<QWidget*>().isEmpty()) << "round " << round;
+    }
+    // Asked about while closed, it answers from the preferences and changes nothing.
+    wizard->refreshStatus();
+    wizard->next();
+    EXPECT_EQ(dialogs(), 0);
+}
+
 TEST_F(WizardTest, UnavailableVoiceShowsTheSavedProfileDisabledAndKeepsItsPreset) {
     voiceAvailable = false;
     preferences.voiceGuidanceEnabled = true;
