@@ -202,18 +202,19 @@ bool Application::start(bool startedAtLogin) {
     m_breakVoice = std::make_unique<main_window::BreakVoice>(*m_voiceGuide, *m_routines,
                                                              breakVoiceSession());
     m_routineFeedback->setVoice(m_breakVoice.get());
-    // The card's widgets live in the main window, and so does their view.
-    auto* routineCard = new main_window::RoutineCardView(m_mainWindow->routineElements(),
-                                                         *m_routines, m_mainWindow);
+    // The card's widgets live on the break screen, and so do their views: made with it shortly
+    // before each break, gone with it once the user sits again.
     m_mainWindow->setViewModelDecorator([this](main_window::MainViewModel& model) {
         main_window::decorateWithRoutineGate(*m_routines, model);
     });
-    auto* voiceRow = new main_window::BreakVoiceRowView(m_mainWindow->routineElements(),
-                                                        *m_breakVoice, m_mainWindow);
-    m_mainWindow->setSectionRenderer(
-        [routineCard, voiceRow](const main_window::MainViewModel& model) {
-            routineCard->render(model);
-            voiceRow->render();
+    m_mainWindow->setBreakSections(
+        [this](const main_window::BreakRoutineElements& elements, QWidget* owner) {
+            auto* routineCard = new main_window::RoutineCardView(elements, *m_routines, owner);
+            auto* voiceRow = new main_window::BreakVoiceRowView(elements, *m_breakVoice, owner);
+            return [routineCard, voiceRow](const main_window::MainViewModel& model) {
+                routineCard->render(model);
+                voiceRow->render();
+            };
         });
 
     auto* wizard = new main_window::OnboardingWizard(m_mainWindow, onboardingSession());

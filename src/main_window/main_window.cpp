@@ -91,8 +91,51 @@ void MainWindow::buildPage(host::Scheduler& scheduler, const host::Clock& clock)
     m_sitting = new SittingScreen(scheduler, clock, m_content);
     m_quit = m_sitting->quitControls();
     contentLayout->addWidget(m_sitting, 1);
+}
+
+BreakScreen* MainWindow::breakScreen() {
+    if (m_break) return m_break;
     m_break = new BreakScreen(m_content);
-    contentLayout->addWidget(m_break, 1);
+    m_break->hide();
+    m_content->layout()->addWidget(m_break);
+    static_cast<QVBoxLayout*>(m_content->layout())->setStretchFactor(m_break, 1);
+    connect(m_break, &BreakScreen::resumeRequested, this, [this] {
+        if (m_actions.resumeWork) m_actions.resumeWork();
+    });
+    m_break->setDarkSurface(m_darkSurface);
+    if (!m_timerColor.isEmpty()) {
+        m_break->setTimerStyleSheet(QStringLiteral("color: %1;").arg(m_timerColor));
+    }
+    if (m_breakSections) {
+        m_breakSectionRenderer = m_breakSections(m_break->routineElements(), m_break);
+    }
+    if (m_rendered) m_break->render(m_model);
+    // Styled now rather than when the break shows it.
+    m_break->ensurePolished();
+    return m_break;
+}
+
+void MainWindow::keepBreakScreenFor(const MainViewModel& model) {
+    if (model.state != Phase::Sitting) return;
+    if (!model.hasStartedDay) {
+        releaseBreakScreen();
+    } else if (model.remainingSeconds <= kBuildBreakAheadSeconds) {
+        // Built while the countdown still runs, so that the break appears at once when due.
+        breakScreen();
+    } else if (model.remainingSeconds > kReleaseBreakAfterSeconds) {
+        releaseBreakScreen();
+    }
+}
+
+void MainWindow::releaseBreakScreen() {
+    if (!m_break || m_breakScreenHeld || m_model.state == Phase::Break) return;
+    m_breakSectionRenderer = nullptr;
+    // A control of the screen may be what is being handled now: the screen leaves the window
+    // at once and is deleted once that is done.
+    m_break->hide();
+    m_break->setParent(nullptr);
+    m_break->deleteLater();
+    m_break = nullptr;
 }
 
 void MainWindow::connectScreens() {
@@ -112,7 +155,6 @@ void MainWindow::connectScreens() {
         if (m_actions.openLegal) m_actions.openLegal(section);
     });
     connect(m_sitting, &SittingScreen::politelyAnnounced, this, &MainWindow::politelyAnnounced);
-    connect(m_break, &BreakScreen::resumeRequested, this, call(m_actions.resumeWork));
     connect(m_quit, &QuitControls::quitRequested, this, [this](const QString& source) {
         if (m_actions.requestQuit) m_actions.requestQuit(source);
     });
@@ -125,7 +167,8 @@ void MainWindow::startBreakNow() {
 }
 
 const BreakRoutineElements& MainWindow::routineElements() const {
-    return m_break->routineElements();
+    m_breakScreenHeld = true;
+    return const_cast<MainWindow*>(this)->breakScreen()->routineElements();
 }
 
 // ---- redraw ----------------------------------------------------------------------------------
@@ -136,6 +179,14 @@ void MainWindow::setViewModelDecorator(ViewModelDecorator decorator) {
 
 void MainWindow::setSectionRenderer(SectionRenderer renderer) {
     m_sectionRenderer = std::move(renderer);
+}
+
+void MainWindow::setBreakSections(BreakSections sections) {
+    m_breakSections = std::move(sections);
+    m_breakSectionRenderer = nullptr;
+    if (m_break && m_breakSections) {
+        m_breakSectionRenderer = m_breakSections(m_break->routineElements(), m_break);
+    }
 }
 
 void MainWindow::render(const SessionEngine& engine) {
@@ -161,6 +212,7 @@ void MainWindow::render(const MainViewModel& model) {
     if (onlyTheSittingCountdownMoved(model)) {
         m_model.remainingSeconds = model.remainingSeconds;
         m_sitting->showCountdown(model);
+        keepBreakScreenFor(model);
         return;
     }
     const bool backdropChanged = !m_rendered || model.state != m_model.state ||
@@ -194,7 +246,9 @@ void MainWindow::render(const MainViewModel& model) {
     } else {
         renderBreak(model);
     }
+    if (m_breakSectionRenderer) m_breakSectionRenderer(model);
     if (m_sectionRenderer) m_sectionRenderer(model);
+    keepBreakScreenFor(model);
     updateControlsRevealed();
     if (screenChanged) {
         // The control the user was on has gone with the old screen; Qt's own choice of the next
@@ -221,7 +275,7 @@ void MainWindow::applyTheme(const MainViewModel& model, bool compactDrawn) {
     flag(kDarkSurface, m_darkSurface);
     if (changed) ui::repolish(this, true);
     m_sitting->applyTheme(dark, m_darkSurface);
-    m_break->setDarkSurface(m_darkSurface);
+    if (m_break) m_break->setDarkSurface(m_darkSurface);
 }
 
 void MainWindow::applyTimerColor(const MainViewModel& model) {
@@ -235,22 +289,25 @@ void MainWindow::applyTimerColor(const MainViewModel& model) {
     m_timerColor = color;
     const QString sheet = QStringLiteral("color: %1;").arg(color);
     m_sitting->setTimerStyleSheet(sheet);
-    m_break->setTimerStyleSheet(sheet);
+    if (m_break) m_break->setTimerStyleSheet(sheet);
 }
 
 void MainWindow::renderSitting(const MainViewModel& model) {
-    m_break->hide();
+    if (m_break) {
+        m_break->hide();
+        m_break->render(model);
+    }
     m_sitting->show();
-    m_break->render(model);
     m_sitting->render(model);
 }
 
 void MainWindow::renderBreak(const MainViewModel& model) {
     if (isHoldingToQuit()) cancelHoldToQuit();
+    BreakScreen* screen = breakScreen();
     m_sitting->hide();
-    m_break->show();
+    screen->show();
     m_sitting->render(model);
-    m_break->render(model);
+    screen->render(model);
 }
 
 // ---- compact controls ------------------------------------------------------------------------
@@ -278,7 +335,7 @@ void MainWindow::updateControlsRevealed() {
 // ---- keyboard focus --------------------------------------------------------------------------
 
 QWidget* MainWindow::defaultFocusControl() const {
-    if (m_model.state == Phase::Break) return m_break->defaultFocusControl();
+    if (m_model.state == Phase::Break) return m_break ? m_break->defaultFocusControl() : nullptr;
     // The compact timer takes no control's focus, so its controls stay out of sight until the
     // pointer or Tab asks for them.
     if (m_compactDrawn) return nullptr;

@@ -81,6 +81,17 @@ public:
     // routines).
     using SectionRenderer = std::function<void(const MainViewModel&)>;
     void setSectionRenderer(SectionRenderer renderer);
+    // The break screen is built shortly before a break is due (kBuildBreakAheadSeconds) and let
+    // go once the user sits again. `sections` makes the views of its guided routines each time
+    // it is built, as children of `owner`, and returns how they are drawn.
+    using BreakSections =
+        std::function<SectionRenderer(const BreakRoutineElements& elements, QWidget* owner)>;
+    void setBreakSections(BreakSections sections);
+    static constexpr std::int64_t kBuildBreakAheadSeconds = 10;
+    // Built ahead but left without a break this long (the countdown started afresh, the day
+    // stopped), the break screen goes again.
+    static constexpr std::int64_t kReleaseBreakAfterSeconds = 30;
+    bool hasBreakScreen() const { return m_break != nullptr; }
 
     const MainViewModel& viewModel() const { return m_model; }
     bool isHoldingToQuit() const;
@@ -89,6 +100,8 @@ public:
     // inside it).
     bool areCompactControlsRevealed() const { return m_controlsRevealed; }
 
+    // Builds the break screen when there is none; the screen then stays, since its elements
+    // are held outside.
     const BreakRoutineElements& routineElements() const;
     QFrame* routinesSection() const { return routineElements().section; }
     const ui::ConfirmDialogElements& quitConfirmElements() const;
@@ -111,6 +124,10 @@ private:
     void applyCompactLayout(bool compact);
     void renderSitting(const MainViewModel& model);
     void renderBreak(const MainViewModel& model);
+    BreakScreen* breakScreen();
+    // Builds or lets go of the break screen as the sitting countdown runs out or starts afresh.
+    void keepBreakScreenFor(const MainViewModel& model);
+    void releaseBreakScreen();
     // True when `model` differs from the one drawn only in the sitting countdown.
     bool onlyTheSittingCountdownMoved(const MainViewModel& model);
     void startBreakNow();
@@ -123,6 +140,10 @@ private:
     MainWindowActions m_actions;
     ViewModelDecorator m_decorator;
     SectionRenderer m_sectionRenderer;
+    BreakSections m_breakSections;
+    SectionRenderer m_breakSectionRenderer;
+    // The break screen's elements were handed out: it is never let go.
+    mutable bool m_breakScreenHeld = false;
     MainViewModel m_model;
     bool m_rendered = false;
     bool m_compactDrawn = false;
@@ -133,6 +154,7 @@ private:
     QWidget* m_warningBar = nullptr;
     QLabel* m_sessionWarning = nullptr;
     SittingScreen* m_sitting = nullptr;
+    // Null while no break is on or near.
     BreakScreen* m_break = nullptr;
     QuitControls* m_quit = nullptr;
     std::unique_ptr<InputRouter> m_input;

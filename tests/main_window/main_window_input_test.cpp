@@ -26,6 +26,7 @@ TEST_F(MainWindowTest, ButtonsForwardToTheirActions) {
         {"open-terms-link", "openLegal:terms"},
         {"open-contact-link", "openLegal:contact"},
     };
+    window->render(started(5));  // the break screen is there
     for (const auto& [id, expected] : cases) {
         calls.clear();
         auto* button = el<QAbstractButton>(id);

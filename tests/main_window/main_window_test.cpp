@@ -38,6 +38,7 @@ TEST_F(MainWindowTest, EveryElementCarriesItsTextNameAndTooltip) {
         {"read-break-guidance-btn", "Read break aloud", "", ""},
         {"resume-btn", "Resume work", "", ""},
     };
+    window->render(started(5));  // the break screen is there
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(text(c.id), c.text);
@@ -74,7 +75,7 @@ TEST_F(MainWindowTest, EveryElementCarriesItsTextNameAndTooltip) {
 
 TEST_F(MainWindowTest, AtLoadTheReadyScreenShowsWithResumeDisabled) {
     EXPECT_FALSE(hidden("sitting-screen"));
-    EXPECT_TRUE(hidden("break-screen"));
+    EXPECT_FALSE(window->hasBreakScreen()) << "no break is near";
     EXPECT_EQ(text("sitting-timer"), "Ready: 55:00");
     EXPECT_EQ(text("start-btn"), "Start day (55 minutes)");
     EXPECT_TRUE(enabled("start-btn"));
@@ -87,10 +88,13 @@ TEST_F(MainWindowTest, AtLoadTheReadyScreenShowsWithResumeDisabled) {
     EXPECT_FALSE(hidden("compact-btn"));
     EXPECT_TRUE(hidden("upcoming-break-reminder"));
     EXPECT_TRUE(hidden("session-warning"));
-    EXPECT_FALSE(enabled("resume-btn"));
     EXPECT_TRUE(ui::hasClassFlag(window.get(), "theme-light"));
     EXPECT_FALSE(ui::hasClassFlag(window.get(), "theme-dark"));
     EXPECT_FALSE(ui::hasClassFlag(window.get(), "compact-mode"));
+    // Made ready in the last seconds before the break: hidden, Resume not yet available.
+    window->render(started(5));
+    EXPECT_TRUE(hidden("break-screen"));
+    EXPECT_FALSE(enabled("resume-btn"));
 }
 
 // ---- sitting redraw --------------------------------------------------------------------------
@@ -178,6 +182,59 @@ TEST_F(MainWindowTest, WarningAndReminderShowOnlyWithTextAndTheReminderIsAnnounc
 
 // ---- break redraw ----------------------------------------------------------------------------
 
+// The break screen exists only while a break is on or due within ten seconds: a day spent
+// counting down does not keep it. Its routine views are made with each screen.
+TEST_F(MainWindowTest, TheBreakScreenIsBuiltBeforeTheBreakAndLetGoAfterIt) {
+    std::vector<QWidget*> owners;
+    window->setBreakSections([&owners](const BreakRoutineElements& elements, QWidget* owner) {
+        EXPECT_TRUE(owner->isAncestorOf(elements.section));
+        owners.push_back(owner);
+        return [](const MainViewModel&) {};
+    });
+    const auto screens = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window->findChildren<BreakScreen*>().size();
+    };
+    struct Step {
+        const char* what;
+        MainViewModel model;
+        qsizetype screens;
+    };
+    MainViewModel notStarted = started(5);
+    notStarted.hasStartedDay = false;
+    const Step steps[] = {
+        {"before the day starts", notStarted, 0},
+        {"a long countdown", started(54 * 60), 0},
+        {"eleven seconds left", started(11), 0},
+        {"ten seconds left", started(10), 1},
+        {"the break", onBreak(), 1},
+        {"sitting again", started(55 * 60), 0},
+        {"a manual break", onBreak(), 1},
+        {"held at zero, or a new countdown near its end", started(0), 1},
+        {"the countdown started afresh", started(31), 0},
+        {"near again", started(9), 1},
+        {"the day stopped", notStarted, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        window->render(step.model);
+        EXPECT_EQ(screens(), step.screens);
+        EXPECT_EQ(window->hasBreakScreen(), step.screens == 1);
+    }
+    EXPECT_EQ(owners.size(), 3u) << "routine views made for each screen built";
+
+    // A break drawn on a screen built afresh shows this break.
+    window->render(onBreak(120));
+    EXPECT_FALSE(hidden("break-screen"));
+    EXPECT_EQ(text("break-timer"), "Break remaining: 02:00");
+
+    // Elements handed out keep the screen for good.
+    const BreakRoutineElements& held = window->routineElements();
+    window->render(started(55 * 60));
+    EXPECT_EQ(screens(), 1);
+    EXPECT_TRUE(window->isAncestorOf(held.section));
+}
+
 TEST_F(MainWindowTest, TheBreakScreenReplacesTheSittingScreen) {
     MainViewModel sitting = started(120);
     sitting.manualBreakStartAvailable = true;
@@ -254,8 +311,8 @@ TEST_F(MainWindowTest, TheQuoteShowsWithItsAuthorAndTheAuthorNeverAlone) {
         }
     }
 
-    // Back to sitting, the quote is gone.
-    window->render(started());
+    // Back to sitting with the next break near, the screen stays, without its quote.
+    window->render(started(5));
     EXPECT_TRUE(hidden("break-motivation-message"));
     EXPECT_EQ(text("break-motivation-message"), "");
     EXPECT_TRUE(hidden("break-motivation-attribution"));
@@ -332,6 +389,12 @@ TEST_F(MainWindowTest, TimerColourFollowsCompactModeAlsoDuringABreakTakenFromIt)
         m.preferences.timerTextColor = "#aa0011";
         m.preferences.compactTimerTextColor = "#00bb22";
         window->render(m);
+        // The break screen is there during a break and in the last seconds before one.
+        if (c.state == Phase::Sitting) {
+            EXPECT_EQ(colorOf("sitting-timer"), c.expected);
+            m.remainingSeconds = 5;
+            window->render(m);
+        }
         const char* timers[] = {"sitting-timer", "break-timer", "break-enforced-timer"};
         for (const char* id : timers) EXPECT_EQ(colorOf(id), c.expected) << id;
     }
