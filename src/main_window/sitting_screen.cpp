@@ -44,22 +44,33 @@ int scaledFontPx(double factor) {
 // The brand logo for one theme; the product name in text when the image is not available.
 QLabel* makeLogo(QWidget* parent, const char* id, const QString& resource) {
     QLabel* logo = ui::makeLabel(parent, id);
-    const QPixmap pixmap = QPixmap::fromImage(ui::readImageFile(resource));
-    if (!pixmap.isNull()) {
-        const qreal ratio = std::max<qreal>(1.0, parent->devicePixelRatioF());
-        QPixmap scaled = pixmap.scaledToHeight(static_cast<int>(std::lround(kLogoHeight * ratio)),
-                                               Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        logo->setPixmap(scaled);
-    } else {
-        logo->setText(QStringLiteral("Quorvel"));
-        QFont font = logo->font();
-        font.setPixelSize(24);
-        font.setBold(true);
-        logo->setFont(font);
-    }
+    // Read when first shown: only the logo of the theme in use is ever decoded.
+    logo->setProperty("logo-resource", resource);
     logo->setFixedHeight(kLogoHeight + 4);
+    logo->hide();
     return logo;
+}
+
+void showLogo(QLabel* logo, bool shown) {
+    const QVariant resource = logo->property("logo-resource");
+    if (shown && resource.isValid()) {
+        logo->setProperty("logo-resource", QVariant());
+        const QPixmap pixmap = QPixmap::fromImage(ui::readImageFile(resource.toString()));
+        if (!pixmap.isNull()) {
+            const qreal ratio = std::max<qreal>(1.0, logo->devicePixelRatioF());
+            QPixmap scaled = pixmap.scaledToHeight(
+                static_cast<int>(std::lround(kLogoHeight * ratio)), Qt::SmoothTransformation);
+            scaled.setDevicePixelRatio(ratio);
+            logo->setPixmap(scaled);
+        } else {
+            logo->setText(QStringLiteral("Quorvel"));
+            QFont font = logo->font();
+            font.setPixelSize(24);
+            font.setBold(true);
+            logo->setFont(font);
+        }
+    }
+    logo->setHidden(!shown);
 }
 
 }  // namespace
@@ -349,8 +360,8 @@ void SittingScreen::applyLayout(bool compact) {
 
 void SittingScreen::applyTheme(bool dark, bool darkSurface) {
     m_progress->setDark(darkSurface);
-    m_logoDark->setHidden(dark);
-    m_logoWhite->setHidden(!dark);
+    showLogo(m_logoDark, !dark);
+    showLogo(m_logoWhite, dark);
 }
 
 void SittingScreen::setTimerStyleSheet(const QString& sheet) {

@@ -557,9 +557,17 @@ TEST_F(MainWindowTest, TheCountdownRepaintsOnlyTheDigitsThatChanged) {
 }
 
 TEST_F(MainWindowTest, DarkThemeStylesTheFullLayoutButTheCompactTimerStaysLight) {
+    // Each logo is read the first time its theme shows it (a picture, or its name when the
+    // picture cannot be read).
+    const auto logoRead = [this](const char* id) {
+        return !el<QLabel>(id)->pixmap().isNull() || !el<QLabel>(id)->text().isEmpty();
+    };
+    EXPECT_TRUE(logoRead("logo-dark"));
+    EXPECT_FALSE(logoRead("logo-white")) << "read before the dark theme was used";
     MainViewModel dark = started();
     dark.preferences.appTheme = "dark";
     window->render(dark);
+    EXPECT_TRUE(logoRead("logo-white"));
     EXPECT_TRUE(ui::hasClassFlag(window.get(), "theme-dark"));
     EXPECT_FALSE(ui::hasClassFlag(window.get(), "theme-light"));
     EXPECT_TRUE(hidden("logo-dark"));
