@@ -204,7 +204,8 @@ TEST(SingleInstance, ThePeerUidIsTheConnectingProcesssOwn) {
     ASSERT_TRUE(server.waitForNewConnection(10000));
     QLocalSocket* socket = server.nextPendingConnection();
     ASSERT_NE(socket, nullptr);
-    EXPECT_EQ(SingleInstance::peerUid(*socket), static_cast<long long>(kNobody));
+    EXPECT_EQ(SingleInstance::peerUid(static_cast<int>(socket->socketDescriptor())),
+              static_cast<long long>(kNobody));
     ::close(release[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -215,7 +216,8 @@ TEST(SingleInstance, ThePeerUidIsTheConnectingProcesssOwn) {
     own.connectToServer(path);
     ASSERT_TRUE(own.waitForConnected(2000));
     ASSERT_TRUE(server.waitForNewConnection(2000));
-    EXPECT_EQ(SingleInstance::peerUid(*server.nextPendingConnection()),
+    EXPECT_EQ(SingleInstance::peerUid(
+                  static_cast<int>(server.nextPendingConnection()->socketDescriptor())),
               static_cast<long long>(::geteuid()));
 }
 
