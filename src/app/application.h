@@ -77,7 +77,7 @@ private:
     // The one holder of the state document: read once at start-up, the only writer.
     std::unique_ptr<session::DocumentOwner> m_document;
     host::DesktopUrlOpener m_urlOpener;
-    host::QtHttpClient m_http;
+    host::LazyHttpClient m_http;
     ToneAdapter m_tones;
     guidance::MotivationPicker m_motivation;
     std::unique_ptr<main_window::WindowManager> m_windowManager;

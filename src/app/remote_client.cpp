@@ -1,8 +1,8 @@
 #include "app/remote_client.h"
 
-#include <QCoreApplication>
+#include "host/local_channel.h"
+
 #include <QDeadlineTimer>
-#include <QLocalSocket>
 #include <optional>
 
 namespace quorvel::app {
@@ -29,44 +29,24 @@ int notRunning(RemoteCommand command, bool json, std::FILE* out, std::FILE* err)
     return 1;
 }
 
-// Reads one reply line before the deadline.
-std::optional<QByteArray> readLine(QLocalSocket& socket, const QDeadlineTimer& deadline) {
-    while (!socket.canReadLine()) {
-        if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState) {
-            return std::nullopt;
-        }
-        socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return socket.readLine();
-}
-
 // Prints each status the running copy sends that reads differently from the one before, until
 // it closes the stream.
-int follow(QLocalSocket& socket, bool json, const QString& first, std::FILE* out, std::FILE* err) {
+int follow(host::LocalClient& client, bool json, const QString& first, std::FILE* out,
+           std::FILE* err) {
     QString last = first;
-    int exitCode = 0;
-    const auto readReplies = [&]() {
-        while (socket.canReadLine()) {
-            const ParsedReply reply = parseReply(socket.readLine());
-            if (!reply.valid || !reply.status) {
-                print(err, QStringLiteral("quorvel: the running copy sent an unknown answer"));
-                exitCode = 1;
-                QCoreApplication::exit(1);
-                return;
-            }
-            const QString text = statusText(*reply.status, json);
-            if (text == last) continue;
-            last = text;
-            print(out, text);
+    while (const std::optional<QByteArray> line = client.readLine(QDeadlineTimer::Forever)) {
+        const ParsedReply reply = parseReply(*line);
+        if (!reply.valid || !reply.status) {
+            print(err, QStringLiteral("quorvel: the running copy sent an unknown answer"));
+            return 1;
         }
-    };
-    QObject::connect(&socket, &QLocalSocket::readyRead, &socket, readReplies);
+        const QString text = statusText(*reply.status, json);
+        if (text == last) continue;
+        last = text;
+        print(out, text);
+    }
     // The running copy quit: the stream ends with it.
-    QObject::connect(&socket, &QLocalSocket::disconnected, &socket,
-                     [&]() { QCoreApplication::exit(exitCode); });
-    readReplies();
-    if (exitCode != 0 || socket.state() != QLocalSocket::ConnectedState) return exitCode;
-    return QCoreApplication::exec();
+    return 0;
 }
 
 }  // namespace
@@ -74,15 +54,12 @@ int follow(QLocalSocket& socket, bool json, const QString& first, std::FILE* out
 int runRemoteCommand(RemoteCommand command, bool json, const QString& serverName, std::FILE* out,
                      std::FILE* err) {
     const QDeadlineTimer deadline(kRemoteAnswerMs);
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-        return notRunning(command, json, out, err);
-    }
-    socket.write(formatRequest(command));
-    socket.flush();
+    host::LocalClient client;
+    if (!client.connectTo(serverName, deadline)) return notRunning(command, json, out, err);
+    // A request that could not be written gets no answer, which is said below.
+    client.write(formatRequest(command), deadline);
 
-    const std::optional<QByteArray> line = readLine(socket, deadline);
+    const std::optional<QByteArray> line = client.readLine(deadline);
     if (!line) {
         print(err, QStringLiteral("quorvel: the running copy did not answer"));
         return 1;
@@ -100,7 +77,7 @@ int runRemoteCommand(RemoteCommand command, bool json, const QString& serverName
         if (!reply.status) return 1;
         const QString first = statusText(*reply.status, json);
         print(out, first);
-        return follow(socket, json, first, out, err);
+        return follow(client, json, first, out, err);
     }
     if (reply.status) {
         print(out, statusText(*reply.status, json));

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 // The command line's side: sends one request to the running copy over the single-instance
-// socket and prints its answer. Needs a QCoreApplication (for --status --follow's event loop),
-// never a display.
+// socket and prints its answer. Blocks (each step bounded by kRemoteAnswerMs; --status --follow
+// until the running copy quits) and needs no event loop, never a display.
 namespace quorvel::app {
 
 // Exit codes: 0 answered (or, with --follow, the running copy quit), 1 no copy runs (or it did

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "host/module_loader.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // The HTTP seam: one request out, one answer back, asynchronously. The newsletter sign-up and
 // the update check talk to the vendor's services through it; tests point it at a loopback server.
@@ -52,33 +52,39 @@ public:
     virtual void abort(RequestId id) = 0;
 };
 
-// HttpClient on QNetworkAccessManager. A request goes out on the next turn of the event loop, so
-// one aborted before that never reaches the network. Requests still running when it is destroyed
-// are aborted without calling their `done`.
-class QtHttpClient final : public QObject, public HttpClient {
+inline constexpr char kNetworkModuleName[] = "quorvel-network";
+inline constexpr char kNetworkModuleEntry[] = "quorvel_network_backend";
+
+// What the module "quorvel-network" offers: clients on Qt Network (QtHttpClient).
+struct NetworkBackend {
+    std::unique_ptr<HttpClient> (*makeClient)() = nullptr;
+};
+
+// The HttpClient the application holds. Qt Network lives in the module "quorvel-network"
+// (network_backend.h), loaded when the first request is sent: a day without an update check or a
+// sign-up never maps it. Without the module each request fails, later, with an error text.
+class LazyHttpClient final : public QObject, public HttpClient {
 public:
-    explicit QtHttpClient(QObject* parent = nullptr);
-    ~QtHttpClient() override;
+    using Module = LazyModule<NetworkBackend>;
+    // The module beside the executable.
+    explicit LazyHttpClient(QObject* parent = nullptr);
+    // The backend from `load`, asked for on the first request.
+    explicit LazyHttpClient(Module::Load load, QObject* parent = nullptr);
+    ~LazyHttpClient() override;
 
     RequestId send(HttpRequest request, std::function<void(HttpResponse)> done) override;
     void abort(RequestId id) override;
 
+    // Whether the module has been asked for yet (by a first request).
+    bool isLoaded() const { return m_module.isLoaded(); }
+
 private:
-    QNetworkAccessManager& manager();
-    void start(RequestId id);
-    void finish(RequestId id);
-    void finishWithHeaders(RequestId id);
-
-    struct Pending {
-        // None until the request has gone out.
-        QNetworkReply* reply = nullptr;
-        std::function<void(HttpResponse)> done;
-        HttpRequest request;  // what start() sends
-    };
-
-    QNetworkAccessManager* m_manager = nullptr;  // made by the first request
+    Module m_module;
+    // The module's client, made by the first request; none when the module is missing.
+    std::unique_ptr<HttpClient> m_client;
+    // Without the module: the requests whose failure is still to be reported.
     RequestId m_nextId = 1;
-    std::map<RequestId, Pending> m_pending;
+    std::map<RequestId, std::function<void(HttpResponse)>> m_failing;
 };
 
 }  // namespace quorvel::host

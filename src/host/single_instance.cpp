@@ -6,8 +6,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
 
@@ -41,25 +39,6 @@ QString privateRuntimeFolder() {
 }
 }  // namespace
 
-InstanceConnection::InstanceConnection(QLocalSocket* socket, QObject* parent)
-    : QObject(parent), m_socket(socket) {
-    m_socket->setParent(this);
-    connect(m_socket, &QLocalSocket::disconnected, this, [this]() {
-        emit closed();
-        deleteLater();
-    });
-}
-
-void InstanceConnection::send(const QByteArray& line) {
-    if (m_socket->state() != QLocalSocket::ConnectedState) return;
-    m_socket->write(line);
-    m_socket->flush();
-}
-
-void InstanceConnection::close() {
-    m_socket->disconnectFromServer();
-}
-
 SingleInstance::SingleInstance(const QString& appDataFolder, QObject* parent)
     : QObject(parent), m_folder(appDataFolder) {
     const QByteArray key = QCryptographicHash::hash(QDir::cleanPath(m_folder).toUtf8(),
@@ -77,8 +56,9 @@ SingleInstance::SingleInstance(const QString& appDataFolder, QObject* parent)
             return;
         }
     }
-    // Neither fits (a very deep data folder): Qt's own place, the socket still the user's alone.
-    m_serverName = name;
+    // Neither fits (a very deep data folder): the temporary folder, the socket still the user's
+    // alone.
+    m_serverName = QDir::tempPath() + QLatin1Char('/') + name;
 }
 
 SingleInstance::~SingleInstance() {
@@ -100,70 +80,61 @@ SingleInstance::Role SingleInstance::acquire() {
         m_lock.reset();
     }
 
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(m_serverName);
+    // The lock is ours: a socket file still there was left by a copy that is gone, and listening
+    // replaces it.
+    m_server = new LocalServer(this);
     if (!m_server->listen(m_serverName)) {
         qCWarning(lcApp).noquote() << "instance hand-over channel unavailable:"
                                    << m_server->errorString();
         return Role::Primary;
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this]() {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) accept(socket);
-    });
+    connect(m_server, &LocalServer::newConnection, this, &SingleInstance::accept);
     return Role::Primary;
 }
 
-long long SingleInstance::peerUid(const QLocalSocket& socket) {
+long long SingleInstance::peerUid(int socketDescriptor) {
 #if defined(Q_OS_LINUX)
     struct ucred credentials {};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                     &credentials, &length) != 0) {
+    if (socketDescriptor < 0 || ::getsockopt(socketDescriptor, SOL_SOCKET, SO_PEERCRED,
+                                             &credentials, &length) != 0) {
         return -1;
     }
     return credentials.uid;
 #else
-    Q_UNUSED(socket);
+    Q_UNUSED(socketDescriptor);
     return -1;
 #endif
 }
 
-void SingleInstance::accept(QLocalSocket* socket) {
+void SingleInstance::accept(LocalConnection* connection) {
 #if defined(Q_OS_LINUX)
-    const long long uid = peerUid(*socket);
+    // Before anything is read: another user's process gets nothing.
+    const long long uid = peerUid(connection->descriptor());
     if (uid != static_cast<long long>(::geteuid())) {
         qCWarning(lcApp) << "refused a connection to the instance channel from uid" << uid;
-        socket->abort();
-        socket->deleteLater();
+        connection->abort();
         return;
     }
 #endif
-    auto* connection = new InstanceConnection(socket, this);
-    connect(socket, &QLocalSocket::readyRead, connection, [this, socket, connection]() {
-        while (socket->canReadLine()) {
-            const QByteArray line = socket->readLine(kMaxLineBytes + 1).trimmed();
-            if (line == "activate") {
-                emit activationRequested();
-                connection->close();
-                return;
-            }
-            if (!line.isEmpty()) emit requestReceived(line, connection);
-        }
-        // A line that never ends is not a request.
-        if (socket->bytesAvailable() > kMaxLineBytes) socket->abort();
-    });
+    connect(connection, &LocalConnection::lineReceived, this,
+            [this, connection](const QByteArray& received) {
+                const QByteArray line = received.trimmed();
+                if (line == "activate") {
+                    emit activationRequested();
+                    connection->close();
+                    return;
+                }
+                if (!line.isEmpty()) emit requestReceived(line, connection);
+            });
 }
 
 bool SingleInstance::notifyPrimary(int attempts) {
     for (int i = 0; i < attempts; ++i) {
-        QLocalSocket socket;
-        socket.connectToServer(m_serverName);
-        if (socket.waitForConnected(500)) {
-            socket.write(kActivate);
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            if (sent) return true;
+        LocalClient client;
+        if (client.connectTo(m_serverName, QDeadlineTimer(500)) &&
+            client.write(QByteArray(kActivate), QDeadlineTimer(1000))) {
+            return true;
         }
         // The running copy may still be starting up.
         QThread::msleep(100);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "host/local_channel.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
 class QLockFile;
 
 // One running copy per user and application-data folder. The first copy holds a lock file in
@@ -18,24 +18,10 @@ class QLockFile;
 // is closed unread.
 namespace quorvel::host {
 
-// One connection to the running copy: lines in (requestReceived), lines out (send).
-class InstanceConnection : public QObject {
-    Q_OBJECT
-public:
-    explicit InstanceConnection(QLocalSocket* socket, QObject* parent = nullptr);
-
-    // Writes one line (newline included).
-    void send(const QByteArray& line);
-    // Closes once what was sent has been written.
-    void close();
-
-signals:
-    // The other side went away; the connection deletes itself afterwards.
-    void closed();
-
-private:
-    QLocalSocket* m_socket;
-};
+// One connection to the running copy: lines in (requestReceived), lines out (send), close()
+// once what was sent has been written; closed() when the other side went away, after which it
+// deletes itself.
+using InstanceConnection = LocalConnection;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -43,7 +29,7 @@ public:
     enum class Role { Primary, Secondary };
 
     // A request line is at most this long; a longer one closes the connection.
-    static constexpr int kMaxLineBytes = 4096;
+    static constexpr int kMaxLineBytes = LocalConnection::kMaxLineBytes;
 
     explicit SingleInstance(const QString& appDataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -58,23 +44,24 @@ public:
     // The socket's full path.
     QString serverName() const { return m_serverName; }
 
-    // The uid of the process at the other end of a connected local socket; -1 when unknown.
-    static long long peerUid(const QLocalSocket& socket);
+    // The uid of the process at the other end of a connected local socket (its descriptor);
+    // -1 when unknown.
+    static long long peerUid(int socketDescriptor);
 
 signals:
     // A later launch asked this copy to show itself.
     void activationRequested();
     // A request line (without its newline) from the command line; answered through
     // `connection`, which stays valid until its closed().
-    void requestReceived(const QByteArray& line, quorvel::host::InstanceConnection* connection);
+    void requestReceived(const QByteArray& line, quorvel::host::LocalConnection* connection);
 
 private:
-    void accept(QLocalSocket* socket);
+    void accept(LocalConnection* connection);
 
     QString m_folder;
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    LocalServer* m_server = nullptr;
 };
 
 }  // namespace quorvel::host

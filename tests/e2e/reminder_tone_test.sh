@@ -30,6 +30,8 @@ e2e_ui press 'Start day (*' || fail "no Start day button"
 maps_have() { grep -q "$1" "/proc/$APP_PID/maps"; }
 sleep 2
 ! maps_have libQt6Multimedia || fail "the sound libraries were loaded before any sound"
+# Nor is the network stack, which only an update check or a sign-up loads.
+! maps_have libQt6Network || fail "Qt Network is loaded in the countdown"
 
 # A minute later the reminder shows (and sounds); the recording ends once the tone has played out.
 e2e_ui wait-label 'Break in 1 minute' 80 >/dev/null || fail "no reminder"

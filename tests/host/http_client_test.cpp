@@ -1,7 +1,8 @@
-#include "host/http_client.h"
+#include "host/qt_http_client.h"
 #include "support/loopback_http_server.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QStringList>
 #include <memory>
@@ -315,6 +316,65 @@ TEST_F(HttpClientTest, ACallbackMaySendTheNextRequest) {
     EXPECT_EQ(last->status, 200);
     EXPECT_EQ(last->body, "second");
     EXPECT_EQ(recorded(server), (QStringList{"HEAD /one", "GET /two"}));
+}
+
+// The application's client: Qt Network is the module of the build tree, loaded by the first
+// request, which it answers as QtHttpClient does.
+TEST_F(HttpClientTest, TheApplicationsClientSendsThroughTheNetworkModule) {
+    const auto moduleMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/quorvel-network.so");
+    };
+    server.setResponse("/hello", kHello);
+    LazyHttpClient lazy;
+    EXPECT_FALSE(lazy.isLoaded());
+    EXPECT_FALSE(moduleMapped());
+
+    std::optional<HttpResponse> response;
+    lazy.send(get(QStringLiteral("/hello")), [&](HttpResponse r) { response = std::move(r); });
+    EXPECT_TRUE(moduleMapped());
+    EXPECT_FALSE(response) << "answered inside send()";
+    ASSERT_TRUE(waitUntil([&] { return response.has_value(); }));
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->body, "hi there");
+    EXPECT_TRUE(response->error.isEmpty());
+
+    // An abort reaches the module's client: the callback never runs, the request never leaves.
+    int calls = 0;
+    lazy.abort(lazy.send(get(QStringLiteral("/never")), [&](HttpResponse) { ++calls; }));
+    ASSERT_TRUE(sendAndWait(get(QStringLiteral("/hello"))));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(recorded(server), (QStringList{"GET /hello", "GET /hello"}));
+}
+
+// Without the module every request fails, later and once, with a reason to show; an aborted one
+// is never answered.
+TEST(LazyHttpClient, WithoutTheModuleARequestFailsWithAnErrorText) {
+    int loads = 0;
+    LazyHttpClient lazy([&]() -> const NetworkBackend* {
+        ++loads;
+        return nullptr;
+    });
+    HttpRequest request;
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:9/latest"));
+    std::vector<HttpResponse> answers;
+    const auto first = lazy.send(request, [&](HttpResponse r) { answers.push_back(std::move(r)); });
+    const auto second = lazy.send(request, [&](HttpResponse r) { answers.push_back(std::move(r)); });
+    int abortedCalls = 0;
+    lazy.abort(lazy.send(request, [&](HttpResponse) { ++abortedCalls; }));
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(answers.empty()) << "answered inside send()";
+
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
+    for (const HttpResponse& answer : answers) {
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_FALSE(answer.error.isEmpty());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.size(), 2u);
+    EXPECT_EQ(abortedCalls, 0);
+    EXPECT_EQ(loads, 1) << "the module is looked for once";
 }
 
 }  // namespace

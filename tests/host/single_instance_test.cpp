@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 using quorvel::host::InstanceConnection;
 using quorvel::host::SingleInstance;
@@ -204,7 +205,8 @@ TEST(SingleInstance, ThePeerUidIsTheConnectingProcesssOwn) {
     ASSERT_TRUE(server.waitForNewConnection(10000));
     QLocalSocket* socket = server.nextPendingConnection();
     ASSERT_NE(socket, nullptr);
-    EXPECT_EQ(SingleInstance::peerUid(*socket), static_cast<long long>(kNobody));
+    EXPECT_EQ(SingleInstance::peerUid(static_cast<int>(socket->socketDescriptor())),
+              static_cast<long long>(kNobody));
     ::close(release[1]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -215,7 +217,8 @@ TEST(SingleInstance, ThePeerUidIsTheConnectingProcesssOwn) {
     own.connectToServer(path);
     ASSERT_TRUE(own.waitForConnected(2000));
     ASSERT_TRUE(server.waitForNewConnection(2000));
-    EXPECT_EQ(SingleInstance::peerUid(*server.nextPendingConnection()),
+    EXPECT_EQ(SingleInstance::peerUid(
+                  static_cast<int>(server.nextPendingConnection()->socketDescriptor())),
               static_cast<long long>(::geteuid()));
 }
 
@@ -266,6 +269,44 @@ TEST(SingleInstance, AnotherUsersConnectionIsClosedUnread) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "100/101: the child could not connect; else bytes read";
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, 0);
+}
+
+// A data folder too deep for a socket's path, and no private runtime folder: the socket goes to
+// the temporary folder (where a bare name put it), still the user's alone, and a second launch
+// and the command line reach it there.
+TEST(SingleInstance, ADataFolderTooDeepForASocketPathFallsBackToTheTemporaryFolder) {
+    QTemporaryDir dir;
+    const QString tmp = dir.path() + QStringLiteral("/tmp");
+    ASSERT_EQ(::mkdir(QFile::encodeName(tmp).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);  // shared, as /tmp is
+    const std::optional<QByteArray> oldTmp =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    RuntimeDir env(QByteArray{});
+    const QString folder = dir.path() + QLatin1Char('/') + QString(120, QLatin1Char('d')) +
+                           QStringLiteral("/com.brenwick.quorvel");
+
+    SingleInstance primary(folder);
+    ASSERT_EQ(primary.acquire(), SingleInstance::Role::Primary);
+    int activations = 0;
+    QObject::connect(&primary, &SingleInstance::activationRequested, [&]() { ++activations; });
+    const QString socket = primary.serverName();
+    EXPECT_EQ(QFileInfo(socket).path(), tmp);
+    struct stat attributes {};
+    ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &attributes), 0);
+    EXPECT_TRUE(S_ISSOCK(attributes.st_mode));
+    EXPECT_EQ(attributes.st_mode & 077, 0u);
+
+    SingleInstance second(folder);
+    EXPECT_EQ(second.serverName(), socket);
+    ASSERT_EQ(second.acquire(), SingleInstance::Role::Secondary);
+    ASSERT_TRUE(second.notifyPrimary(1));
+    EXPECT_TRUE(waitUntil([&]() { return activations == 1; }));
+    if (oldTmp) {
+        qputenv("TMPDIR", *oldTmp);
+    } else {
+        qunsetenv("TMPDIR");
+    }
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ protected:
     }
 
     LoopbackHttpServer server;
-    host::QtHttpClient http;
+    host::LazyHttpClient http;
     std::unique_ptr<NewsletterSignup> signup;
     std::vector<NewsletterStatus> updates;
 };

@@ -22,7 +22,7 @@ using settings_window::SettingsPage;
 using settings_window::SettingsServices;
 
 struct PageTest : SettingsTest {
-    host::QtHttpClient http;
+    host::LazyHttpClient http;
     std::unique_ptr<SettingsPage> page;
 
     RecordingSpeech speech;

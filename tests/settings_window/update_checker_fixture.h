@@ -138,7 +138,7 @@ protected:
     static QString moment(qint64 ms) { return QStringLiteral("<%1>").arg(ms); }
 
     LoopbackHttpServer server;
-    host::QtHttpClient qtHttp;
+    host::LazyHttpClient qtHttp;  // through the module, as the application sends
     RecordingHttp http{qtHttp};
     VirtualTime time;
     RecordingBrowser opener;
