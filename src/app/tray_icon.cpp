@@ -14,13 +14,13 @@
 namespace quorvel::app {
 
 QIcon applicationIcon() {
-    // The artwork is 256 px; the window manager, the panel and the tray show it at 128 px or
-    // less. Kept at those sizes only, it holds a quarter of the memory all day, and each window
-    // hands the X server less.
+    // The artwork is 256 px; the window manager, the panel and the tray show it at 64 px or
+    // less (menus and launchers take the installed icon theme's files). Kept at those sizes
+    // only, it holds a small part of the memory all day, and each window hands the X server less.
     const QImage artwork = ui::readImageFile(QStringLiteral(":/icons/quorvel.png"));
     if (artwork.isNull()) return {};
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128}) {
+    for (const int size : {16, 24, 32, 48, 64}) {
         icon.addPixmap(QPixmap::fromImage(
             artwork.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }

@@ -1,9 +1,9 @@
 #include "main_window/routine_image_view.h"
 
 #include "ui_common/image_files.h"
+#include "ui_common/vector_image.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 #include <algorithm>
 #include <cmath>
 
@@ -27,8 +27,7 @@ void RoutineImageView::setSource(const QString& source, const QString& file) {
     m_cache = QPixmap();
     if (!file.isEmpty()) {
         if (file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-            auto svg = std::make_unique<QSvgRenderer>(file);
-            if (svg->isValid()) m_svg = std::move(svg);
+            m_svg = ui::openVectorImage(file);
         } else {
             m_image = ui::readImageFile(file, /*autoTransform=*/true);
         }
@@ -69,7 +68,7 @@ void RoutineImageView::paintEvent(QPaintEvent*) {
                             (pixels.height() - fitted.height()) / 2.0, fitted.width(),
                             fitted.height());
         if (m_svg) {
-            m_svg->render(&painter, target);
+            m_svg->render(painter, target);
         } else {
             painter.drawImage(target, m_image);
         }

@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-class QSvgRenderer;
+namespace quorvel::ui {
+class VectorImage;
+}
 
 namespace quorvel::main_window {
 
@@ -37,7 +39,7 @@ protected:
 private:
     QString m_source;
     int m_maxPictureHeight = 220;
-    std::unique_ptr<QSvgRenderer> m_svg;
+    std::unique_ptr<ui::VectorImage> m_svg;
     QImage m_image;
     QPixmap m_cache;
 };

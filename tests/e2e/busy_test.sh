@@ -81,8 +81,10 @@ e2e_wait_for 20 log_has "busy signals:.*$SOURCE" \
 pressed=$(now_ms)
 e2e_ui press 'Start day (*' || fail "no Start day button"
 e2e_wait_for 10 e2e_state_is 'd["session"]["lastKnownState"]' sitting || fail "no interval"
-# Counting down in the compact timer, nothing has asked for the network: Qt Network is not loaded.
+# Counting down in the compact timer, nothing has asked for the network or drawn a vector
+# picture: neither Qt Network nor Qt Svg is loaded.
 ! grep -q libQt6Network "/proc/$APP_PID/maps" || fail "Qt Network is loaded in the countdown"
+! grep -q libQt6Svg "/proc/$APP_PID/maps" || fail "Qt Svg is loaded in the countdown"
 busy_on
 
 # The interval ends while the user is busy: the break waits, and the compact timer says why.

@@ -51,7 +51,7 @@ metainfo="$root/usr/share/metainfo/com.brenwick.quorvel.metainfo.xml"
 [ -f "$metainfo" ] || fail "no usr/share/metainfo/com.brenwick.quorvel.metainfo.xml"
 # The modules lie where the binary looks for them: <bin>/../<libdir>/quorvel.
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt")
-for module in quorvel-sound quorvel-speech quorvel-microphone quorvel-network; do
+for module in quorvel-sound quorvel-speech quorvel-microphone quorvel-network quorvel-svg; do
   [ -f "$root/usr/$libdir/quorvel/$module.so" ] || fail "no module usr/$libdir/quorvel/$module.so"
 done
 

@@ -2,12 +2,14 @@
 // the controls handing the user's actions to the player, and the keyboard focus through redraws.
 
 #include "main_window/routine_card_view.h"
+#include "main_window/routine_image_view.h"
 
 #include "support/element_text.h"
 #include "support/routine_fakes.h"
 #include "support/virtual_time.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/require_element.h"
+#include "ui_common/vector_image.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -180,6 +182,9 @@ TEST_F(RoutineCardViewTest, TheChosenRoutineIsDrawnWithItsNamesAndStates) {
     EXPECT_FALSE(el("break-routine-image")->isHidden());
     EXPECT_EQ(el("break-routine-image")->property("source").toString(),
               QStringLiteral("/images/routines/eyes-reset.svg"));
+    // The vector picture is drawn through its module.
+    EXPECT_TRUE(static_cast<RoutineImageView*>(el("break-routine-image"))->hasPicture());
+    EXPECT_TRUE(ui::vectorImageModuleLoaded());
     EXPECT_EQ(el("break-routine-image")->accessibleName(),
               QStringLiteral("Eyes reset movement image 1"));
     EXPECT_EQ(text("break-routine-image-position"), QStringLiteral("Image 1 of 1"));
