@@ -1,5 +1,6 @@
 #include "main_window/break_screen.h"
 
+#include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/countdown_label.h"
 #include "ui_common/widget_kit.h"
@@ -32,6 +33,7 @@ constexpr int kOuterMargin = 36;
 
 BreakScreen::BreakScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("break-screen"));
+    setStyleSheet(theme::breakScreenStyleSheet());
     hide();
     auto* screenLayout = new QVBoxLayout(this);
     screenLayout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "main_window/onboarding_wizard.h"
 
+#include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/widget_kit.h"
@@ -69,6 +70,7 @@ OnboardingWizard::~OnboardingWizard() {
 
 void OnboardingWizard::build() {
     delete layout();
+    setStyleSheet(theme::onboardingStyleSheet());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     m_dialog = new QFrame(this);
@@ -404,8 +406,10 @@ void OnboardingWizard::finish(bool apply) {
 
 void OnboardingWizard::release() {
     // A button of the dialog may be what called: the widgets go once the event is handled.
+    m_dialog->setParent(nullptr);
     m_dialog->deleteLater();
     m_dialog = nullptr;
+    setStyleSheet(QString());
     m_stage = nullptr;
     m_stepLabel = m_status = nullptr;
     m_routineHint = m_toneHint = m_voiceHint = m_strictnessHint = nullptr;

@@ -20,6 +20,14 @@ QString mainWindowStyleSheet() {
     return ui::loadStyleSheet(QStringLiteral(":/styles/main.qss"));
 }
 
+QString breakScreenStyleSheet() {
+    return ui::loadStyleSheet(QStringLiteral(":/styles/break.qss"));
+}
+
+QString onboardingStyleSheet() {
+    return ui::loadStyleSheet(QStringLiteral(":/styles/onboarding.qss"));
+}
+
 Backdrop sittingBackdrop(bool dark) {
     return dark ? Backdrop{QColor(0x0f, 0x17, 0x2a), QColor(0x0f, 0x17, 0x2a)}
                 : Backdrop{QColor(0xf5, 0xf7, 0xfa), QColor(0xf5, 0xf7, 0xfa)};

@@ -23,8 +23,11 @@ inline constexpr int kBaseFontPx = 15;
 // The page's base font: a clean sans serif that exists on the platforms the app runs on.
 QFont baseFont();
 
-// The style sheet of the main window page.
+// The style sheet of the main window page, and those of its parts built only when wanted: the
+// break screen and the quick setup (each set on that part, over the page's).
 QString mainWindowStyleSheet();
+QString breakScreenStyleSheet();
+QString onboardingStyleSheet();
 
 // Page backgrounds. During a break the page paints a soft vertical gradient from `top` to
 // `bottom`; while sitting it is the plain `top` colour.
