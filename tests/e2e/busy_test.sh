@@ -85,6 +85,8 @@ e2e_wait_for 10 e2e_state_is 'd["session"]["lastKnownState"]' sitting || fail "n
 # picture: neither Qt Network nor Qt Svg is loaded.
 ! grep -q libQt6Network "/proc/$APP_PID/maps" || fail "Qt Network is loaded in the countdown"
 ! grep -q libQt6Svg "/proc/$APP_PID/maps" || fail "Qt Svg is loaded in the countdown"
+# On X11 the input idle time is the X server's: the Wayland client library is never loaded.
+! grep -q libwayland-client "/proc/$APP_PID/maps" || fail "libwayland-client is loaded on X11"
 busy_on
 
 # The interval ends while the user is busy: the break waits, and the compact timer says why.

@@ -35,9 +35,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "package version '$(field Version)', want $version"
 [ "$(field Section)" = utils ] || fail "section '$(field Section)'"
 depends=$(field Depends)
-# The modules loaded on first use bring theirs: sound (Qt Multimedia), system voices and HTTP
-# (Qt Network).
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6multimedia6 libqt6texttospeech6 libqt6network6 libc6; do
+# The modules loaded on first use bring theirs: sound (Qt Multimedia), system voices, HTTP
+# (Qt Network) and the Wayland idle time (libwayland-client).
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6multimedia6 libqt6texttospeech6 libqt6network6 libwayland-client0 libc6; do
   # A package name in the list, not a prefix of a longer one.
   grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
@@ -51,7 +51,8 @@ metainfo="$root/usr/share/metainfo/com.brenwick.quorvel.metainfo.xml"
 [ -f "$metainfo" ] || fail "no usr/share/metainfo/com.brenwick.quorvel.metainfo.xml"
 # The modules lie where the binary looks for them: <bin>/../<libdir>/quorvel.
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt")
-for module in quorvel-sound quorvel-speech quorvel-microphone quorvel-network quorvel-svg; do
+for module in quorvel-sound quorvel-speech quorvel-microphone quorvel-network quorvel-svg \
+  quorvel-wayland-idle; do
   [ -f "$root/usr/$libdir/quorvel/$module.so" ] || fail "no module usr/$libdir/quorvel/$module.so"
 done
 

@@ -4,6 +4,7 @@
 #include "presence/mutter_idle_source.h"
 #include "presence/presence_monitor.h"
 #include "presence/screensaver_source.h"
+#include "presence/wayland_idle_source.h"
 #include "presence/x11_idle_source.h"
 #include "private_services.h"
 
@@ -191,6 +192,7 @@ TEST_F(LoginManagerTest, MonitorOnAnX11DesktopSeesEverythingAndTurnsFactsIntoAbs
     EXPECT_EQ(monitor.sourceNames(),
               (QStringList{QStringLiteral("X11 idle time"), QStringLiteral("login manager")}));
     EXPECT_EQ(monitor.statusText(), QStringLiteral("Detecting idle time, screen lock and sleep."));
+    EXPECT_FALSE(waylandIdleModuleLoaded()) << "the Wayland client library is loaded on X11";
 
     QSignalSpy away(&monitor, &PresenceMonitor::away);
     QSignalSpy back(&monitor, &PresenceMonitor::back);
@@ -304,6 +306,7 @@ TEST(MutterIdleSource, IdleAndUserActiveWatchesReachTheSource) {
                   QDBusConnection(QStringLiteral("not-connected")));
     EXPECT_EQ(monitor.sourceNames(), QStringList{QStringLiteral("GNOME idle monitor")});
     EXPECT_EQ(monitor.statusText(), QStringLiteral("Detecting idle time and sleep."));
+    EXPECT_FALSE(waylandIdleModuleLoaded()) << "the Wayland client library is loaded on GNOME";
 }
 
 TEST(ScreenSaverSource, ActiveChangedIsTheLock) {
