@@ -55,7 +55,18 @@ QuitControls::QuitControls(host::Scheduler& scheduler, const host::Clock& clock,
 QuitControls::~QuitControls() = default;
 
 void QuitControls::buildConfirmation(QWidget* page, QWidget* covered) {
-    m_dialog = ui::ConfirmDialog::build(page, covered);
+    m_dialogPage = page;
+    m_dialogCovered = covered;
+}
+
+const ui::ConfirmDialogElements& QuitControls::confirmElements() const {
+    const_cast<QuitControls*>(this)->ensureConfirmation();
+    return m_dialog;
+}
+
+void QuitControls::ensureConfirmation() {
+    if (m_dialog.overlay || !m_dialogPage) return;
+    m_dialog = ui::ConfirmDialog::build(m_dialogPage, m_dialogCovered);
     m_dialog.overlay->setObjectName(QStringLiteral("quit-confirm-overlay"));
     if (auto* card = m_dialog.overlay->findChild<QFrame*>(QStringLiteral("confirm-box"))) {
         card->setObjectName(QStringLiteral("quit-confirm-dialog"));
@@ -92,6 +103,7 @@ bool QuitControls::isConfirmationOpen() const {
 
 void QuitControls::askConfirmation(std::function<void(bool)> done) {
     cancelHold();
+    ensureConfirmation();
     ui::ConfirmDialogOptions options;
     options.title = QStringLiteral("Quit Quorvel?");
     options.message = QStringLiteral("Break enforcement will stop until you reopen the app.");

@@ -5,6 +5,7 @@
 #include "main_window/main_view_model.h"
 #include "ui_common/confirm_dialog.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -27,8 +28,8 @@ public:
     QuitControls(host::Scheduler& scheduler, const host::Clock& clock, QWidget* parent);
     ~QuitControls() override;
 
-    // Builds the confirmation over `covered` (blurred while it is open); `page` carries the
-    // class "dialog-open" meanwhile.
+    // The confirmation goes over `covered` (blurred while it is open); `page` carries the class
+    // "dialog-open" meanwhile. It is built the first time it is asked for.
     void buildConfirmation(QWidget* page, QWidget* covered);
 
     // Keeps what decides whether a hold may start.
@@ -46,7 +47,8 @@ public:
     void askConfirmation(std::function<void(bool)> done);
     void declineConfirmation();
     bool isConfirmationOpen() const;
-    const ui::ConfirmDialogElements& confirmElements() const { return m_dialog; }
+    // Builds the confirmation when it has not been yet.
+    const ui::ConfirmDialogElements& confirmElements() const;
 
 signals:
     // The hold on Quit is complete, with kPointerHoldSource or kKeyboardHoldSource.
@@ -54,10 +56,13 @@ signals:
 
 private:
     void startHold(const QString& source);
+    void ensureConfirmation();
 
     QPushButton* m_button = nullptr;
     HoldToQuit m_hold;
     ui::ConfirmDialogElements m_dialog;
+    QPointer<QWidget> m_dialogPage;
+    QPointer<QWidget> m_dialogCovered;
     Phase m_state = Phase::Sitting;
     bool m_quitting = false;
 };

@@ -297,7 +297,7 @@ TEST_F(MainWindowTest, NoHoldStartsWhileQuittingInABreakOrWithTheConfirmationOpe
 
 TEST_F(MainWindowTest, DecliningTheQuitConfirmationAnswersNoAndClosesIt) {
     window->declineQuitConfirmation();  // none open: nothing to do
-    EXPECT_FALSE(el("quit-confirm-overlay")->isVisible());
+    EXPECT_FALSE(window->isQuitConfirmationOpen());
     std::optional<bool> answer;
     window->askQuitConfirmation([&](bool confirmed) { answer = confirmed; });
     ASSERT_TRUE(window->isQuitConfirmationOpen());

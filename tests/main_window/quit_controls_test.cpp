@@ -76,6 +76,29 @@ TEST_F(QuitControlsTest, AHoldStartsOnlyWhileSittingWithQuitAvailable) {
     }
 }
 
+// Most days nobody is asked: the question's widgets are built the first time it opens, and
+// that one dialog serves every later question.
+TEST_F(QuitControlsTest, TheQuestionIsBuiltWhenFirstAsked) {
+    const auto dialogs = [this] {
+        return page.findChildren<QWidget*>(QStringLiteral("quit-confirm-overlay")).size();
+    };
+    EXPECT_EQ(dialogs(), 0);
+    EXPECT_FALSE(quit->isConfirmationOpen());
+    quit->declineConfirmation();  // nothing to decline
+    EXPECT_EQ(dialogs(), 0);
+
+    std::vector<bool> answers;
+    for (int round = 0; round < 2; ++round) {
+        quit->askConfirmation([&answers](bool yes) { answers.push_back(yes); });
+        ASSERT_TRUE(quit->isConfirmationOpen()) << "round " << round;
+        EXPECT_EQ(dialogs(), 1) << "round " << round;
+        EXPECT_EQ(quit->confirmElements().titleElement->text(), "Quit Quorvel?");
+        quit->declineConfirmation();
+        EXPECT_FALSE(quit->isConfirmationOpen());
+    }
+    EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+}
+
 TEST_F(QuitControlsTest, ReleasingEarlyAsksNothingAndPutsTheTextBack) {
     press();
     time.advance(HoldToQuit::kHoldMs / 2);
