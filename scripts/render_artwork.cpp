@@ -1,4 +1,6 @@
-// Renders the application icon and the two logo images from resources/artwork/logo-mark.svg.
+// Renders the application icon and the two logo images from resources/artwork/logo-mark.svg,
+// and each logo at the heights the main window shows it (34 px, and 68 px for a 2x screen) so
+// the app reads a small file instead of scaling the large one at every start.
 // Build: g++ -std=c++17 -fPIC scripts/render_artwork.cpp -o /tmp/render_artwork $(pkg-config --cflags --libs Qt6Gui Qt6Svg)
 // Run:   QT_QPA_PLATFORM=offscreen /tmp/render_artwork resources/artwork/logo-mark.svg resources
 #include <QGuiApplication>
@@ -23,7 +25,11 @@ int main(int argc, char** argv) {
         p.setFont(f); p.setPen(v == 0 ? QColor("#0f172a") : QColor("#ffffff"));
         p.drawText(QRectF(212, 0, 508, 192), Qt::AlignVCenter | Qt::AlignLeft, "Quorvel");
         p.end();
-        img.save(out + (v == 0 ? "/images/QuorvelLogoDark.png" : "/images/QuorvelLogoWhite.png"));
+        const QString base = out + (v == 0 ? "/images/QuorvelLogoDark" : "/images/QuorvelLogoWhite");
+        img.save(base + ".png");
+        for (int h : {34, 68}) {
+            img.scaledToHeight(h, Qt::SmoothTransformation).save(base + "-" + QString::number(h) + ".png");
+        }
     }
     return 0;
 }

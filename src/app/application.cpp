@@ -466,7 +466,9 @@ int run(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     host::applyAppIdentity();
     if (!platform.logLine.isEmpty()) qCInfo(lcApp).noquote() << platform.logLine;
-    QApplication::setWindowIcon(applicationIcon());
+    // The window icon follows right after the main window is up: reading and scaling the
+    // artwork is not worth keeping the window waiting for.
+    QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(applicationIcon()); });
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     // The main window may close only through the quit procedure; closing an auxiliary window
     // never ends the application.

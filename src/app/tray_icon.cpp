@@ -3,6 +3,7 @@
 #include "ui_common/image_files.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QImage>
 #include <QMenu>
@@ -70,7 +71,8 @@ const QIcon& TrayIcon::iconFor(main_window::TrayView::Icon icon) {
 
 QIcon TrayIcon::drawIcon(main_window::TrayView::Icon icon) {
     // The app's icon with a small mark of the phase in its corner.
-    QPixmap pixmap = applicationIcon().pixmap(64, 64);
+    const QIcon base = QApplication::windowIcon();
+    QPixmap pixmap = (base.isNull() ? applicationIcon() : base).pixmap(64, 64);
     if (icon == main_window::TrayView::Icon::Ready) return QIcon(pixmap);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -42,6 +43,8 @@ int scaledFontPx(double factor) {
 }
 
 // The brand logo for one theme; the product name in text when the image is not available.
+// `resource` names the logo without its ending: "<resource>.png" is the full artwork,
+// "<resource>-34.png" and "-68.png" the same scaled to the heights shown on 1x and 2x screens.
 QLabel* makeLogo(QWidget* parent, const char* id, const QString& resource) {
     QLabel* logo = ui::makeLabel(parent, id);
     // Read when first shown: only the logo of the theme in use is ever decoded.
@@ -51,17 +54,32 @@ QLabel* makeLogo(QWidget* parent, const char* id, const QString& resource) {
     return logo;
 }
 
+// The logo's picture at `height` pixels, from the smallest file that is at least that tall.
+QImage logoImage(const QString& resource, int height) {
+    QString file = resource + QStringLiteral(".png");
+    for (const int prepared : {kLogoHeight, 2 * kLogoHeight}) {
+        if (height <= prepared) {
+            file = QStringLiteral("%1-%2.png").arg(resource).arg(prepared);
+            break;
+        }
+    }
+    QImage image = ui::readImageFile(file);
+    if (!image.isNull() && image.height() != height) {
+        image = image.scaledToHeight(height, Qt::SmoothTransformation);
+    }
+    return image;
+}
+
 void showLogo(QLabel* logo, bool shown) {
     const QVariant resource = logo->property("logo-resource");
     if (shown && resource.isValid()) {
         logo->setProperty("logo-resource", QVariant());
-        const QPixmap pixmap = QPixmap::fromImage(ui::readImageFile(resource.toString()));
+        const qreal ratio = std::max<qreal>(1.0, logo->devicePixelRatioF());
+        const int height = static_cast<int>(std::lround(kLogoHeight * ratio));
+        QPixmap pixmap = QPixmap::fromImage(logoImage(resource.toString(), height));
         if (!pixmap.isNull()) {
-            const qreal ratio = std::max<qreal>(1.0, logo->devicePixelRatioF());
-            QPixmap scaled = pixmap.scaledToHeight(
-                static_cast<int>(std::lround(kLogoHeight * ratio)), Qt::SmoothTransformation);
-            scaled.setDevicePixelRatio(ratio);
-            logo->setPixmap(scaled);
+            pixmap.setDevicePixelRatio(ratio);
+            logo->setPixmap(pixmap);
         } else {
             logo->setText(QStringLiteral("Quorvel"));
             QFont font = logo->font();
@@ -109,10 +127,10 @@ void SittingScreen::buildTopBar() {
     auto* topLayout = new QHBoxLayout(m_topBar);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(8);
-    m_logoDark = makeLogo(m_topBar, "logo-dark", QStringLiteral(":/images/QuorvelLogoDark.png"));
+    m_logoDark = makeLogo(m_topBar, "logo-dark", QStringLiteral(":/images/QuorvelLogoDark"));
     m_logoDark->setAccessibleName(QStringLiteral("Quorvel logo"));
     // The white logo is decorative: it has no name of its own.
-    m_logoWhite = makeLogo(m_topBar, "logo-white", QStringLiteral(":/images/QuorvelLogoWhite.png"));
+    m_logoWhite = makeLogo(m_topBar, "logo-white", QStringLiteral(":/images/QuorvelLogoWhite"));
     m_logoWhite->setAccessibleName(QString());
     topLayout->addWidget(m_logoDark);
     topLayout->addWidget(m_logoWhite);
