@@ -23,7 +23,7 @@ packages=(
   qt6-image-formats-plugins libqt6svg6
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libxcb1-dev libxcb-sync-dev libwayland-dev wayland-protocols libpulse-dev
+  libxcb1-dev libxcb-sync-dev libwayland-dev wayland-protocols libpulse-dev libfontconfig-dev
 )
 
 case "${1:-}" in

@@ -1,5 +1,5 @@
 // Renders the application icon and the two logo images from resources/artwork/logo-mark.svg,
-// and each logo at the heights the main window shows it (34 px, and 68 px for a 2x screen) so
+// the icon at the sizes the app carries it (16 to 64 px), and each logo at the heights the main window shows it (34 px, and 68 px for a 2x screen) so
 // the app reads a small file instead of scaling the large one at every start.
 // Build: g++ -std=c++17 -fPIC scripts/render_artwork.cpp -o /tmp/render_artwork $(pkg-config --cflags --libs Qt6Gui Qt6Svg)
 // Run:   QT_QPA_PLATFORM=offscreen /tmp/render_artwork resources/artwork/logo-mark.svg resources
@@ -15,7 +15,11 @@ int main(int argc, char** argv) {
     // App icon
     { QImage img(256, 256, QImage::Format_ARGB32_Premultiplied); img.fill(Qt::transparent);
       QPainter p(&img); p.setRenderHint(QPainter::Antialiasing); mark.render(&p); p.end();
-      img.save(out + "/icons/quorvel.png"); }
+      img.save(out + "/icons/quorvel.png");
+      for (int size : {16, 24, 32, 48, 64}) {
+          img.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+              .save(out + "/icons/quorvel-" + QString::number(size) + ".png");
+      } }
     // Logos: mark + wordmark, dark text and white text
     for (int v = 0; v < 2; ++v) {
         QImage img(720, 192, QImage::Format_ARGB32_Premultiplied); img.fill(Qt::transparent);

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/command_line.h"
+#include "app/font_warmup.h"
 #include "app/remote_client.h"
 
 #include "host/app_identity.h"
@@ -463,11 +464,14 @@ int run(int argc, char** argv) {
         choosePlatform([](const char* name) { return qgetenv(name); });
     if (!platform.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform.platform);
 
+    // The font caches are read on a thread of their own while the display connection is made.
+    FontWarmup fonts;
     QApplication qtApp(argc, argv);
+    fonts.wait();
     host::applyAppIdentity();
     if (!platform.logLine.isEmpty()) qCInfo(lcApp).noquote() << platform.logLine;
-    // The window icon follows right after the main window is up: reading and scaling the
-    // artwork is not worth keeping the window waiting for.
+    // The window icon follows right after the main window is up: reading its files is not worth
+    // keeping the window waiting for.
     QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(applicationIcon()); });
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     // The main window may close only through the quit procedure; closing an auxiliary window

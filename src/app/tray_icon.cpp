@@ -15,15 +15,14 @@
 namespace quorvel::app {
 
 QIcon applicationIcon() {
-    // The artwork is 256 px; the window manager, the panel and the tray show it at 64 px or
-    // less (menus and launchers take the installed icon theme's files). Kept at those sizes
-    // only, it holds a small part of the memory all day, and each window hands the X server less.
-    const QImage artwork = ui::readImageFile(QStringLiteral(":/icons/quorvel.png"));
-    if (artwork.isNull()) return {};
+    // The window manager, the panel and the tray show it at 64 px or less (menus and launchers
+    // take the installed icon theme's files). The app carries it at those sizes, made from the
+    // 256 px artwork beforehand: nothing is scaled at start, little is kept all day, and each
+    // window hands the X server little.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64}) {
-        icon.addPixmap(QPixmap::fromImage(
-            artwork.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    for (const int size : kApplicationIconSizes) {
+        const QImage image = ui::readImageFile(QStringLiteral(":/icons/quorvel-%1.png").arg(size));
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

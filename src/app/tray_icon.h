@@ -14,8 +14,9 @@ class QSystemTrayIcon;
 
 namespace quorvel::app {
 
-// The application's icon, read from its PNG as PNG (a QIcon made from the path would load every
-// image format plugin; see ui::readImageFile).
+// The application's icon at the sizes it comes in, each read from its PNG as PNG (a QIcon made
+// from the path would load every image format plugin; see ui::readImageFile).
+inline constexpr int kApplicationIconSizes[] = {16, 24, 32, 48, 64};
 QIcon applicationIcon();
 
 // The icon in the desktop's tray, when the desktop has one: the phase as its picture, the

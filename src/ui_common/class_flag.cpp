@@ -18,15 +18,18 @@ bool hasClassFlag(const QWidget* widget, const char* name) {
 
 void repolish(QWidget* widget, bool descendants) {
     if (!widget) return;
-    QStyle* style = widget->style();
-    style->unpolish(widget);
-    style->polish(widget);
+    // A widget not polished yet is styled from its flags as they are when it is first shown;
+    // styling it now as well would only do that work twice.
+    const auto restyle = [](QWidget* w) {
+        if (!w->testAttribute(Qt::WA_WState_Polished)) return;
+        QStyle* style = w->style();
+        style->unpolish(w);
+        style->polish(w);
+    };
+    restyle(widget);
     if (descendants) {
         const auto children = widget->findChildren<QWidget*>();
-        for (QWidget* child : children) {
-            child->style()->unpolish(child);
-            child->style()->polish(child);
-        }
+        for (QWidget* child : children) restyle(child);
     }
     widget->update();
 }
