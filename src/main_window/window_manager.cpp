@@ -193,9 +193,11 @@ void WindowManager::runEnforcerPass() {
     // The break may end while a step runs (the user resumes, the application quits): check
     // again before each step so a finished break is not put back.
     if (!enforcerPassWanted()) return;
-    applyBreakWindowState();
-    if (!enforcerPassWanted()) return;
+    // The overlays first: shown right after the main window was asked to fill its screen, each
+    // waited for the window manager to be done with that, up to a tenth of a second.
     syncBreakOverlays();
+    if (!enforcerPassWanted()) return;
+    applyBreakWindowState();
 }
 
 void WindowManager::exitBreakWindowState() {

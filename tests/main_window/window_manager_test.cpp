@@ -94,6 +94,28 @@ TEST(WindowManagerOverlays, AreCreatedThenPreparedInOrder) {
                      "setFullscreen(" + label + ",true)"}));
 }
 
+// The overlays are shown before the main window is asked to fill its screen: shown right after
+// that, each waited for the window manager to be done with the main window.
+TEST(WindowManagerOverlays, AreShownBeforeTheMainWindowFillsItsScreen) {
+    Scene s;
+    const Monitor second = monitor(1920, 0, 2560, 1440);
+    const Monitor third = monitor(4480, 0, 1280, 1024);
+    s.arrange({monitor(0, 0, 1920, 1080), second, third}, 0);
+    s.manager.prepareBreak();
+    s.windows.clearCalls();
+    s.startBreak();
+
+    const QStringList calls = s.windows.calls();
+    const qsizetype mainFills = calls.indexOf(QStringLiteral("setFullscreen(main,true)"));
+    ASSERT_GE(mainFills, 0) << calls.join(QLatin1Char(' ')).toStdString();
+    for (const Monitor& m : {second, third}) {
+        const QString label = WindowManager::overlayLabel(m);
+        const qsizetype shown = calls.indexOf(QStringLiteral("show(%1)").arg(label));
+        ASSERT_GE(shown, 0) << label.toStdString();
+        EXPECT_LT(shown, mainFills) << label.toStdString();
+    }
+}
+
 // Shortly before the break the overlays are made, hidden and unplaced; the break then only
 // places and shows them, and makes none again.
 TEST(WindowManagerOverlays, AreMadeAheadOfTheBreakAndOnlyPlacedWhenItBegins) {
@@ -250,11 +272,11 @@ TEST(WindowManagerEnforcer, AppliesTheBreakStateAtOnceAndEverySecondUntilStopped
     EXPECT_TRUE(s.manager.isBreakEnforcerRunning());
     EXPECT_EQ(s.windows.callsFor(kMain),
               (QStringList{"isMaximized(main)", "outerPosition(main)", "innerSize(main)",
-                           "show(main)", "setDecorations(main,false)", "setResizable(main,false)",
-                           "setMinimizable(main,false)", "setMaximizable(main,false)",
-                           "setClosable(main,false)", "setAlwaysOnTop(main,true)",
-                           "setFullscreen(main,true)", "maximize(main)", "setFocus(main)",
-                           "currentMonitor(main)"}))
+                           "currentMonitor(main)", "show(main)", "setDecorations(main,false)",
+                           "setResizable(main,false)", "setMinimizable(main,false)",
+                           "setMaximizable(main,false)", "setClosable(main,false)",
+                           "setAlwaysOnTop(main,true)", "setFullscreen(main,true)",
+                           "maximize(main)", "setFocus(main)"}))
         << "the full window's place is read once, before the break state takes it over";
 
     // The user gets the window out of full-screen; the next pass puts it back.
@@ -441,8 +463,8 @@ TEST(WindowManagerEnforcer, ExitDuringARunningPassWaitsForThePass) {
             s.manager.exitBreakWindowState();
         });
         s.startBreak();
-        EXPECT_TRUE(s.main().fullscreen) << "the restore must not run inside the pass";
-        EXPECT_EQ(s.overlays().size(), 1);
+        EXPECT_EQ(s.overlays().size(), 1) << "the restore must not run inside the pass";
+        EXPECT_FALSE(s.main().fullscreen) << "a break that has ended is not put on the main window";
 
         s.time.advance(25);
         EXPECT_FALSE(s.main().fullscreen);
@@ -460,12 +482,13 @@ TEST(WindowManagerEnforcer, ExitDuringARunningPassWaitsForThePass) {
         QObject::connect(&s.windows, &FakeWindowSystem::windowCreated, [&s]() {
             s.manager.exitBreakWindowState();
             s.time.advance(1499);
-            EXPECT_FALSE(s.main().def.closable);
+            EXPECT_EQ(s.overlays().size(), 1) << "the restore waits for the pass";
             s.time.advance(1);
         });
         s.startBreak();
         EXPECT_TRUE(
             s.log.contains("[window] break enforcer drain timed out; continuing break exit"));
+        EXPECT_TRUE(s.overlays().isEmpty());
         EXPECT_TRUE(s.main().def.closable);
     }
 }
