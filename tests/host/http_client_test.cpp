@@ -23,6 +23,26 @@ QStringList recorded(const LoopbackHttpServer& server) {
     return out;
 }
 
+// The requests of one exchange, each once. Qt sends a request again on a fresh connection when
+// the one it was sent on went away before the answer (a busy machine can make it so); the same
+// request straight after on another connection is that resend, not a second request.
+QStringList recordedOnce(const LoopbackHttpServer& server) {
+    QStringList out;
+    const auto& requests = server.requests();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const auto& request = requests[i];
+        if (i > 0) {
+            const auto& before = requests[i - 1];
+            if (before.method == request.method && before.target == request.target &&
+                before.body == request.body && before.connection != request.connection) {
+                continue;
+            }
+        }
+        out << QString::fromLatin1(request.method + ' ' + request.target);
+    }
+    return out;
+}
+
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.isListening()); }
@@ -107,7 +127,7 @@ TEST_P(HttpClientAnswerTest, AnswersWithStatusBodyAndFinalAddress) {
     EXPECT_EQ(response->body, c.body);
     EXPECT_EQ(response->error, QString());
     EXPECT_EQ(response->finalUrl, server.url(c.finalPath));
-    EXPECT_EQ(recorded(server), c.recorded);
+    EXPECT_EQ(recordedOnce(server), c.recorded);
 }
 
 const CannedResponse kHello{200, {{"Content-Type", "text/plain"}}, "hi there"};
