@@ -36,7 +36,7 @@ MainWindow::MainWindow(host::Scheduler& scheduler, const host::Clock& clock,
     setFont(theme::baseFont());
     setStyleSheet(theme::mainWindowStyleSheet());
     buildPage(scheduler, clock);
-    m_quit->buildConfirmation(this, m_content);
+    m_quit->placeConfirmation(this, m_content);
     connectScreens();
 
     // Ahead of every other handler: strict keys, the context menu, dragging and the hold on

@@ -54,7 +54,7 @@ QuitControls::QuitControls(host::Scheduler& scheduler, const host::Clock& clock,
 
 QuitControls::~QuitControls() = default;
 
-void QuitControls::buildConfirmation(QWidget* page, QWidget* covered) {
+void QuitControls::placeConfirmation(QWidget* page, QWidget* covered) {
     m_dialogPage = page;
     m_dialogCovered = covered;
 }

@@ -30,7 +30,7 @@ public:
 
     // The confirmation goes over `covered` (blurred while it is open); `page` carries the class
     // "dialog-open" meanwhile. It is built the first time it is asked for.
-    void buildConfirmation(QWidget* page, QWidget* covered);
+    void placeConfirmation(QWidget* page, QWidget* covered);
 
     // Keeps what decides whether a hold may start.
     void render(const MainViewModel& model);

@@ -23,7 +23,7 @@ protected:
     QStringList requests;
 
     void SetUp() override {
-        quit->buildConfirmation(&page, nullptr);
+        quit->placeConfirmation(&page, nullptr);
         QObject::connect(quit, &QuitControls::quitRequested,
                          [this](const QString& source) { requests << source; });
         page.resize(400, 300);
