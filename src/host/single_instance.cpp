@@ -6,13 +6,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QThread>
 
 #if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace quorvel::host {
@@ -38,6 +42,76 @@ QString privateRuntimeFolder() {
 #endif
 }
 }  // namespace
+
+// The lock that makes a copy the running one: an advisory lock (flock) on a file in the
+// application-data folder. The system gives it back when its process ends, however it ends, so a
+// lock left by a crashed copy never blocks the next start. Nothing in the file has to survive a
+// crash, so nothing is synced to disk: a sync there held up every start, by up to tens of
+// milliseconds on a busy disk. The file is removed when the lock is given back; a copy that
+// locked a file being removed meanwhile tries again on the file then at the path.
+class InstanceLock {
+public:
+    enum class Result { Locked, HeldByAnother, Failed };
+
+    explicit InstanceLock(const QString& path) : m_path(QFile::encodeName(path)) {}
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    ~InstanceLock() {
+#if defined(Q_OS_UNIX)
+        if (m_fd < 0) return;
+        // Removed while still held, so a copy waiting on this file sees it gone.
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+#endif
+    }
+
+    Result tryLock() {
+#if defined(Q_OS_UNIX)
+        constexpr int kAttempts = 5;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0) return fail(errno);
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                ::close(fd);
+                return error == EWOULDBLOCK ? Result::HeldByAnother : fail(error);
+            }
+            struct stat locked {};
+            struct stat atPath {};
+            if (::fstat(fd, &locked) == 0 && ::stat(m_path.constData(), &atPath) == 0 &&
+                locked.st_dev == atPath.st_dev && locked.st_ino == atPath.st_ino) {
+                // For a person looking at the folder: which process holds it.
+                const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+                if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.constData(), pid.size()) < 0) {
+                    qCDebug(lcApp) << "could not note the process in the instance lock";
+                }
+                m_fd = fd;
+                return Result::Locked;
+            }
+            ::close(fd);
+        }
+        m_error = QStringLiteral("the lock file keeps being replaced");
+#else
+        m_error = QStringLiteral("not supported on this system");
+#endif
+        return Result::Failed;
+    }
+
+    QString errorString() const {
+        return m_error;
+    }
+
+private:
+    Result fail(int error) {
+        m_error = QString::fromLocal8Bit(std::strerror(error));
+        return Result::Failed;
+    }
+
+    QByteArray m_path;
+    QString m_error;
+    int m_fd = -1;
+};
 
 SingleInstance::SingleInstance(const QString& appDataFolder, QObject* parent)
     : QObject(parent), m_folder(appDataFolder) {
@@ -70,14 +144,18 @@ SingleInstance::Role SingleInstance::acquire() {
         qCWarning(lcApp) << "application-data folder unavailable; running without instance lock";
         return Role::Primary;
     }
-    m_lock = std::make_unique<QLockFile>(m_folder + QStringLiteral("/instance.lock"));
-    // A lock is never considered stale by age; a lock whose process has gone is (QLockFile
-    // checks the owning process).
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        if (m_lock->error() == QLockFile::LockFailedError) return Role::Secondary;
-        qCWarning(lcApp) << "instance lock unavailable; running without it:" << m_lock->error();
-        m_lock.reset();
+    m_lock = std::make_unique<InstanceLock>(m_folder + QStringLiteral("/instance.lock"));
+    switch (m_lock->tryLock()) {
+        case InstanceLock::Result::Locked:
+            break;
+        case InstanceLock::Result::HeldByAnother:
+            m_lock.reset();
+            return Role::Secondary;
+        case InstanceLock::Result::Failed:
+            qCWarning(lcApp).noquote()
+                << "instance lock unavailable; running without it:" << m_lock->errorString();
+            m_lock.reset();
+            break;
     }
 
     // The lock is ours: a socket file still there was left by a copy that is gone, and listening

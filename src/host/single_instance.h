@@ -6,8 +6,6 @@
 #include <QString>
 #include <memory>
 
-class QLockFile;
-
 // One running copy per user and application-data folder. The first copy holds a lock file in
 // the folder and listens on a local socket; a later copy asks it to come to the front and exits,
 // and the command line (quorvel --status, ...) asks it questions over the same socket.
@@ -17,6 +15,8 @@ class QLockFile;
 // is kept 0700), it is itself the user's alone, and a connection from a process of another user
 // is closed unread.
 namespace quorvel::host {
+
+class InstanceLock;
 
 // One connection to the running copy: lines in (requestReceived), lines out (send), close()
 // once what was sent has been written; closed() when the other side went away, after which it
@@ -60,7 +60,7 @@ private:
 
     QString m_folder;
     QString m_serverName;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     LocalServer* m_server = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -38,9 +39,8 @@ TEST(SingleInstance, ASecondCopyHandsOverToTheFirst) {
     int activations = 0;
     QObject::connect(&first, &SingleInstance::activationRequested, [&]() { ++activations; });
 
-    // Locks are per process, so the second copy's lock attempt is simulated by a QLockFile of
-    // another process's view: the same process re-acquiring through a second object fails the
-    // same way.
+    // The lock belongs to the open lock file, not to the process: a second object in this
+    // process finds it held just as a second process does.
     SingleInstance second(folder);
     EXPECT_EQ(second.acquire(), SingleInstance::Role::Secondary);
     ASSERT_TRUE(second.notifyPrimary(1));
@@ -62,6 +62,60 @@ TEST(SingleInstance, ALockLeftByACrashedCopyDoesNotBlockTheNextStart) {
 
     SingleInstance next(folder);
     EXPECT_EQ(next.acquire(), SingleInstance::Role::Primary);
+}
+
+// A copy in another process holds the lock until it ends, however it ends: after a clean end the
+// lock file is gone, after a kill it is left behind and still does not block the next start.
+TEST(SingleInstance, TheLockIsHeldUntilTheRunningCopyEndsHoweverItEnds) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "clean end");
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/com.brenwick.quorvel");
+        const QString lockPath = folder + QStringLiteral("/instance.lock");
+        int locked[2];
+        int release[2];
+        ASSERT_EQ(::pipe(locked), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(locked[0]);
+            ::close(release[1]);
+            int code = 0;
+            {
+                SingleInstance running(folder);
+                if (running.acquire() != SingleInstance::Role::Primary) ::_exit(3);
+                (void)::write(locked[1], "L", 1);
+                char byte;
+                (void)::read(release[0], &byte, 1);  // until the parent is done
+                code = QFile::exists(lockPath) ? 0 : 4;
+            }
+            ::_exit(code);
+        }
+        ::close(locked[1]);
+        ::close(release[0]);
+        char byte = 0;
+        ASSERT_EQ(::read(locked[0], &byte, 1), 1) << "the first copy did not start";
+
+        {
+            SingleInstance second(folder);
+            EXPECT_EQ(second.acquire(), SingleInstance::Role::Secondary);
+        }
+        int status = 0;
+        if (killed) ::kill(child, SIGKILL);
+        ::close(release[1]);
+        ::waitpid(child, &status, 0);
+        if (killed) {
+            EXPECT_TRUE(WIFSIGNALED(status));
+            EXPECT_TRUE(QFile::exists(lockPath));
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_FALSE(QFile::exists(lockPath));
+        }
+
+        SingleInstance next(folder);
+        EXPECT_EQ(next.acquire(), SingleInstance::Role::Primary);
+        ::close(locked[0]);
+    }
 }
 
 // The lock is often the first thing made in a fresh home: its folders are the user's alone, as
