@@ -23,6 +23,15 @@ Qt::WindowFlags windowFlagsFor(const WindowSpec& s) {
 void applyWindowFlags(QWidget* w, Qt::WindowFlags flags) {
     if (w->windowFlags() == flags) return;
 
+    // A window that has never been on screen takes its flags with it when its native window is
+    // made. Setting them the long way would reparent it, and restyle its whole finished page,
+    // for nothing.
+    if (!w->parentWidget() && !w->testAttribute(Qt::WA_WState_Created) &&
+        (w->windowFlags() & Qt::Window) && (flags & Qt::Window)) {
+        w->overrideWindowFlags(flags);
+        return;
+    }
+
     // A window that already has its native window keeps it when only its hints change (frame,
     // buttons, on top): the hints are updated in place. Making the native window anew would drop
     // its activation, and with it the keyboard, until the user clicks into it.

@@ -33,7 +33,10 @@ MainWindow::MainWindow(host::Scheduler& scheduler, const host::Clock& clock,
     : QWidget(parent), m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("main-root"));
     setWindowTitle(QStringLiteral("Quorvel"));
-    setFont(theme::baseFont());
+    // The page's texts are in the desktop's font, sized by the style sheet; only the countdown
+    // and its reminder take the theme's font (SittingScreen::applyLayout). The window itself
+    // keeps the desktop's font too, so that nothing a child measures while the page is built
+    // changes when the window gets its frame.
     setStyleSheet(theme::mainWindowStyleSheet());
     buildPage(scheduler, clock);
     m_quit->placeConfirmation(this, m_content);

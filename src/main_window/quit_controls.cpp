@@ -1,5 +1,6 @@
 #include "main_window/quit_controls.h"
 
+#include "main_window/theme.h"
 #include "ui_common/accessible_roles.h"
 #include "ui_common/class_flag.h"
 #include "ui_common/keyboard_activation.h"
@@ -45,9 +46,11 @@ QuitControls::QuitControls(host::Scheduler& scheduler, const host::Clock& clock,
     m_button->setProperty(ui::KeyboardActivation::kOwnEnterKey, true);
     m_button->setAccessibleName(QStringLiteral("Quit (hold for 2 seconds to confirm)"));
     m_button->setToolTip(QStringLiteral("Hold for 2 seconds to confirm."));
-    // The hold countdown changes the text; the width stays that of the longest text.
+    // The hold countdown changes the text; the width stays that of the longest text, with room
+    // to spare: it is measured in the theme's larger font.
     m_button->setMinimumWidth(
-        m_button->fontMetrics().horizontalAdvance(QStringLiteral("Hold to quit 0.0s")) + 48);
+        QFontMetrics(theme::baseFont()).horizontalAdvance(QStringLiteral("Hold to quit 0.0s")) +
+        48);
     layout->addWidget(m_button);
     // Quit has no click action: only a completed hold asks to quit (see handleButtonEvent).
 }

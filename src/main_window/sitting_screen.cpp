@@ -354,12 +354,12 @@ void SittingScreen::applyLayout(bool compact) {
         m_timerCardLayout->setSpacing(16);
     }
 
-    QFont timerFont = font();
+    QFont timerFont = theme::baseFont();
     timerFont.setBold(true);
     timerFont.setPixelSize(compact ? scaledFontPx(1.16) : kTimerPx);
     m_timer->setFont(timerFont);
 
-    QFont reminderFont = font();
+    QFont reminderFont = theme::baseFont();
     reminderFont.setPixelSize(compact ? scaledFontPx(0.74) : 14);
     m_reminder->setFont(reminderFont);
     m_reminder->setMinimumHeight(compact ? kCompactReminderMinHeight : 0);

@@ -16,11 +16,13 @@
 //     confirm button of a dialog).
 namespace quorvel::main_window::theme {
 
-// Base font size of the page in pixels; the compact timer is 1.16 and the compact reminder
-// 0.74 times this size.
+// Size of the theme's font in pixels; the compact timer is 1.16 and the compact reminder 0.74
+// times this size.
 inline constexpr int kBaseFontPx = 15;
 
-// The page's base font: a clean sans serif that exists on the platforms the app runs on.
+// The theme's font, a clean sans serif that exists on the platforms the app runs on: the
+// countdown and its reminder are drawn in it (the other texts of the page are in the desktop's
+// font), and the Quit button is as wide as its longest text in it.
 QFont baseFont();
 
 // The style sheet of the main window page, and those of its parts built only when wanted: the
