@@ -56,12 +56,6 @@ OnboardingWizard::OnboardingWizard(QWidget* page, Session session)
     hide();
     // The dialog is built when it opens and let go when it closes: most days it never opens.
     page->installEventFilter(this);
-    m_slide = new QVariantAnimation(this);
-    m_slide->setDuration(kSlideMs);
-    m_slide->setStartValue(0.0);
-    m_slide->setEndValue(1.0);
-    m_slide->setEasingCurve(slideCurve());
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this]() { layoutStage(); });
 }
 
 OnboardingWizard::~OnboardingWizard() {
@@ -70,6 +64,16 @@ OnboardingWizard::~OnboardingWizard() {
 
 void OnboardingWizard::build() {
     delete layout();
+    // Made with the first dialog, as its animation: the first animation of a process sets up
+    // Qt's animation support, which stays in memory.
+    if (!m_slide) {
+        m_slide = new QVariantAnimation(this);
+        m_slide->setDuration(kSlideMs);
+        m_slide->setStartValue(0.0);
+        m_slide->setEndValue(1.0);
+        m_slide->setEasingCurve(slideCurve());
+        connect(m_slide, &QVariantAnimation::valueChanged, this, [this]() { layoutStage(); });
+    }
     setStyleSheet(theme::onboardingStyleSheet());
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
