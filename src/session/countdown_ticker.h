@@ -31,6 +31,8 @@ public:
     void start(std::int64_t seconds, std::function<void()> tick, std::function<void()> done,
                std::optional<std::int64_t> anchorMs = std::nullopt);
     void stop();
+    // Between start and the end of its count, or a stop: a tick is still to come.
+    bool isRunning() const { return m_timer != 0; }
 
 private:
     // Milliseconds from now to the next whole second after the anchor (1 to kTickMs).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QStringList>
+#include <functional>
 
 using quorvel::session::Phase;
 using quorvel::session::PhaseClock;
@@ -68,6 +69,61 @@ TEST(PhaseTicks, APhaseThatOutlastsItsCountIsFollowedToItsEnd) {
     s.time.advance(8'000);
     EXPECT_EQ(s.count("break-complete"), 1);
     EXPECT_EQ(s.count("break-tick"), 9);
+}
+
+// While the seconds are counted, each of them looks at the clock: the heartbeat rests, so the app
+// wakes once a second and no more. It beats again once nothing is counted.
+TEST(PhaseTicks, TheHeartbeatRestsWhileTheSecondsAreCounted) {
+    Scene s;
+    s.ticks.startHeartbeat();
+    s.time.advance(PhaseTicks::kHeartbeatMs);
+    EXPECT_EQ(s.count("drift-heartbeat"), 1);
+
+    struct Case {
+        const char* label;
+        std::function<void()> follow;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"a sitting interval that runs out",
+         [&] {
+             s.phase.startSitting(s.sittingSeconds);
+             s.ticks.followSitting();
+         },
+         [&] { s.time.advance(s.sittingSeconds * 1000); }},
+        {"a sitting interval stopped midway",
+         [&] {
+             s.phase.startSitting(s.sittingSeconds);
+             s.ticks.followSitting();
+         },
+         [&] {
+             s.time.advance(10'000);
+             s.ticks.stop();
+         }},
+        {"a break that runs out",
+         [&] {
+             s.phase.startBreak(20, 0);
+             s.ticks.followBreak();
+         },
+         [&] { s.time.advance(20'000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int before = s.count("drift-heartbeat");
+        c.follow();
+        s.time.advance(8'000);
+        EXPECT_EQ(s.count("drift-heartbeat"), before) << "no heartbeat while counting";
+        c.end();
+        const int atEnd = s.count("drift-heartbeat");
+        s.time.advance(3 * PhaseTicks::kHeartbeatMs);
+        EXPECT_EQ(s.count("drift-heartbeat"), atEnd + 3) << "beats again once nothing is counted";
+    }
+    s.ticks.stopHeartbeat();
+    s.phase.startSitting(s.sittingSeconds);
+    s.ticks.followSitting();
+    s.stopped = true;
+    s.time.advance(60'000);
+    EXPECT_EQ(s.time.pendingTimers(), 0) << "a heartbeat stopped stays stopped after a count";
 }
 
 TEST(PhaseTicks, TheHeartbeatLooksEveryFiveSecondsUntilStopped) {
