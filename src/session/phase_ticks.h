@@ -13,10 +13,10 @@ namespace quorvel::session {
 // When the session looks at the wall clock: on each whole second of the running phase, counted
 // from the phase start so that the last look lands on the due instant, and every five seconds
 // while no second is counted (the heartbeat), which catches a clock that leapt or a machine that
-// slept. While the seconds are counted, each of them is such a look already, and the app wakes
-// only once a second. A count that runs out with time still left on the wall clock (a lengthened
-// interval, a clock set back) is started again for what is left. Nothing is decided here: each
-// look is a call to `look`.
+// slept. While the seconds are counted, each of them is such a look already, and the session's
+// looks wake the app only once a second. A count that runs out with time still left on the wall
+// clock (a lengthened interval, a clock set back) is started again for what is left. Nothing is
+// decided here: each look is a call to `look`.
 class PhaseTicks {
 public:
     static constexpr qint64 kHeartbeatMs = 5000;
