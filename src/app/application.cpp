@@ -5,6 +5,7 @@
 #include "app/remote_client.h"
 
 #include "host/app_identity.h"
+#include "host/environment_default.h"
 #include "host/fatal_signals.h"
 #include "host/host_commands.h"
 #include "host/logging.h"
@@ -464,10 +465,17 @@ int run(int argc, char** argv) {
         choosePlatform([](const char* name) { return qgetenv(name); });
     if (!platform.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform.platform);
 
+    // On X11, Qt hands a window's pixels to the server in a shared memory segment, and before
+    // painting again where the last frame went it waits for the server to be done reading it: a
+    // round trip, and two threads woken, each second the countdown redraws its digits. Sent over
+    // the connection, a changed digit is a few kilobytes and nothing waits for an answer. Qt
+    // reads the variable once, when it connects; programs the app starts later never see it.
+    host::EnvironmentDefault imagesOverConnection("QT_XCB_NO_MITSHM", "1");
     // The font caches are read on a thread of their own while the display connection is made.
     FontWarmup fonts;
     QApplication qtApp(argc, argv);
     fonts.wait();
+    imagesOverConnection.restore();
     host::applyAppIdentity();
     if (!platform.logLine.isEmpty()) qCInfo(lcApp).noquote() << platform.logLine;
     // The window icon follows right after the main window is up: reading its files is not worth
