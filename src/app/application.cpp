@@ -19,6 +19,7 @@
 #include "session/session_logging.h"
 #include "settings_window/settings_page.h"
 #include "stats_window/stats_page.h"
+#include "ui_common/symbol_font.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -476,6 +477,9 @@ int run(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     fonts.wait();
     imagesOverConnection.restore();
+    // Registering a font once texts have been measured makes Qt list the system's fonts again;
+    // before, it costs next to nothing.
+    ui::symbolFamily();
     host::applyAppIdentity();
     if (!platform.logLine.isEmpty()) qCInfo(lcApp).noquote() << platform.logLine;
     // The window icon follows right after the main window is up: reading its files is not worth

@@ -6,6 +6,7 @@
 #include "ui_common/accessible_roles.h"
 #include "ui_common/countdown_label.h"
 #include "ui_common/image_files.h"
+#include "ui_common/symbol_font.h"
 #include "ui_common/widget_kit.h"
 
 #include <QAccessible>
@@ -141,6 +142,8 @@ void SittingScreen::buildTopBar() {
     m_statsButton->setToolTip(QStringLiteral("Stats"));
     m_settingsButton =
         ui::makeButton(m_topBar, "open-settings-btn", QString(QChar(0x2699)), "btn-ghost");
+    // The gear is the app's own, the same on every desktop.
+    m_settingsButton->setFont(ui::fontWithSymbols(m_settingsButton->font()));
     m_settingsButton->setAccessibleName(QStringLiteral("Open settings"));
     m_settingsButton->setToolTip(QStringLiteral("Settings"));
     m_compactButton =

@@ -1,7 +1,13 @@
 #include "main_window_fixture.h"
 
+#include "ui_common/symbol_font.h"
+
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QMap>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTextLayout>
 
 namespace quorvel::testing {
 namespace {
@@ -54,6 +60,37 @@ TEST_F(MainWindowTest, TextsKeepTheFontsTheyWereBuiltWithWhenTheWindowGetsItsFra
                   ->font()
                   .families(),
               theme::baseFont().families());
+}
+
+// The families the glyphs of `text` come from, laid out in `font`.
+std::string glyphFamilies(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns()) families << run.rawFont().familyName();
+    return families.join(QStringLiteral(", ")).toStdString();
+}
+
+// The gear comes from the app's own symbols, whatever fonts the desktop has; the button keeps
+// the size the style sheet gives it, and a text in its font stays in the desktop's font.
+TEST_F(MainWindowTest, TheSettingsGearIsTheAppsOwnInTheSizeOfTheStyleSheet) {
+    MainWindow fresh(time, time, actions());
+    fresh.render(started());
+    fresh.resize(760, 670);
+    fresh.show();
+    QApplication::processEvents();
+    const auto* settings =
+        ui::requireElement<QPushButton>(&fresh, QStringLiteral("open-settings-btn"));
+    const auto* stats = ui::requireElement<QPushButton>(&fresh, QStringLiteral("open-stats-btn"));
+    ASSERT_FALSE(ui::symbolFamily().isEmpty());
+    EXPECT_EQ(glyphFamilies(settings->font(), settings->text()), ui::symbolFamily().toStdString());
+    EXPECT_EQ(settings->font().pixelSize(), 17);
+    EXPECT_EQ(glyphFamilies(settings->font(), QStringLiteral("Settings")),
+              glyphFamilies(stats->font(), QStringLiteral("Settings")));
+    EXPECT_EQ(glyphFamilies(stats->font(), stats->text()).find(ui::symbolFamily().toStdString()),
+              std::string::npos);
 }
 
 }  // namespace
