@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-class QTimer;
+class QTimerEvent;
 
 // Time seams. Code that depends on time reads the wall clock through Clock and arms timers
 // through Scheduler, so tests can drive both with a virtual clock instead of waiting.
@@ -36,7 +36,9 @@ public:
     qint64 nowMs() const override;
 };
 
-// Scheduler on QTimer, firing on the thread that owns this object.
+// Scheduler on Qt's timers, firing on the thread that owns this object. Each timer is a timer id
+// of this one object: starting, firing and cancelling one allocate nothing and post no event,
+// which matters for the countdown that starts a timer every second all day.
 class QtScheduler final : public QObject, public Scheduler {
 public:
     explicit QtScheduler(QObject* parent = nullptr);
@@ -46,11 +48,20 @@ public:
     TimerId repeating(qint64 periodMs, std::function<void()> callback) override;
     void cancel(TimerId id) override;
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
+    struct Timer {
+        int qtId = 0;
+        bool repeat = false;
+        std::function<void()> callback;
+    };
     TimerId start(qint64 ms, bool repeat, std::function<void()> callback);
 
     TimerId m_nextId = 1;
-    std::map<TimerId, QTimer*> m_timers;
+    std::map<TimerId, Timer> m_timers;
+    std::map<int, TimerId> m_byQtId;
 };
 
 }  // namespace quorvel::host
