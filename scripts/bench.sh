@@ -5,8 +5,9 @@
 #   micro    the Google Benchmark programs, build/bin/bench_*
 #   rest     CPU per minute and resident size in the compact countdown, voice guidance off and
 #            on, beside a bare Qt window (scripts/idle_cost.sh)
-#   launch   launch to the first window mapped, median of 5, beside the bare window
-#            (scripts/launch_time.sh)
+#   launch   launch to the first window mapped, median of 11, beside the bare window
+#            (scripts/launch_time.sh); a launch varies by tens of milliseconds on a busy
+#            machine, so fewer do not tell a few per cent apart
 #   latency  break due to break on screen, 1 and 3 monitors, 10 breaks each
 #            (scripts/break_latency.sh)
 #   breaks   resident size after 50 breaks against after the first (scripts/idle_cost.sh)
@@ -33,7 +34,7 @@ if bench_wants rest; then
 fi
 if bench_wants launch; then
   echo "== launch to the first window"
-  "$HERE/launch_time.sh" "$BUILD"
+  "$HERE/launch_time.sh" "$BUILD" 11
 fi
 if bench_wants latency; then
   echo "== break latency, 1 monitor"

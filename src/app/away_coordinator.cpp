@@ -22,7 +22,9 @@ AwayCoordinator::AwayCoordinator(presence::PresenceMonitor& monitor,
     connect(&m_monitor, &presence::PresenceMonitor::back, this, &AwayCoordinator::onBack);
     connect(&m_options, &host::AppOptions::changed, this, &AwayCoordinator::followOptions);
     m_monitor.setIdleThreshold(qint64{m_options.awayThresholdMinutes()} * 60'000);
-    m_tick = m_scheduler.repeating(kTickMs, [this] { onTick(); });
+    connect(&m_engine, &session::SessionEngine::stateChanged, this, &AwayCoordinator::onRedraw);
+    m_lastTickBootMs = m_clock.now().bootMs;
+    armTick();
 }
 
 AwayCoordinator::~AwayCoordinator() {
@@ -99,7 +101,19 @@ void AwayCoordinator::onBack(const presence::Absence& ended, const presence::Ins
     apply(presence::decide(situation(), ended, Event::Returned, at));
 }
 
+void AwayCoordinator::armTick() {
+    m_scheduler.cancel(m_tick);
+    m_tick = m_scheduler.singleShot(kTickMs + kTickSlackMs, [this] { onTick(); });
+}
+
+void AwayCoordinator::onRedraw() {
+    if (m_clock.now().bootMs - m_lastTickBootMs >= kTickMs - kTickSlackMs) onTick();
+}
+
 void AwayCoordinator::onTick() {
+    // Before anything that may redraw the session: that redraw is no tick.
+    m_lastTickBootMs = m_clock.now().bootMs;
+    armTick();
     m_monitor.tick();
     // Only a held break has anything to decide here: it never waits for nobody.
     if (!m_engine.isBreakHeld()) return;

@@ -18,8 +18,12 @@ namespace quorvel::app {
 class AwayCoordinator final : public QObject, public session::AwayPort {
     Q_OBJECT
 public:
-    // How often a sleep nobody announced is looked for, and a break held for nobody released.
+    // How often a sleep nobody announced is looked for, and a break held for nobody released:
+    // every kTickMs, give or take kTickSlackMs. While the session redraws every second (a
+    // countdown runs), the first redraw once kTickMs less the slack have passed is the tick, and
+    // the app wakes for nothing else; a timer of kTickMs and the slack fills in when it does not.
     static constexpr qint64 kTickMs = 5000;
+    static constexpr qint64 kTickSlackMs = 500;
 
     AwayCoordinator(presence::PresenceMonitor& monitor, const presence::InstantSource& clock,
                     host::AppOptions& options, session::SessionEngine& engine,
@@ -34,6 +38,8 @@ private:
     void apply(const presence::Action& action);
     void onBack(const presence::Absence& ended, const presence::Instant& at);
     void onTick();
+    void onRedraw();
+    void armTick();
     void followOptions();
 
     presence::PresenceMonitor& m_monitor;
@@ -42,6 +48,8 @@ private:
     session::SessionEngine& m_engine;
     host::Scheduler& m_scheduler;
     host::TimerId m_tick = 0;
+    // The boot clock at the last tick.
+    qint64 m_lastTickBootMs = 0;
     // Set while the engine waits for an answer: a return found meanwhile is answered there.
     bool m_deciding = false;
     std::optional<presence::Absence> m_endedWhileDeciding;

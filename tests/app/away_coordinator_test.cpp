@@ -180,6 +180,65 @@ TEST_F(AwayCoordinatorTest, AReminderWhileAwayIsSilentAndABreakHeldForNobodyIsNo
     EXPECT_TRUE(engine->isBreak());
 }
 
+// Counts how often the timers made through it fire: the wake-ups they cost.
+class CountingScheduler final : public host::Scheduler {
+public:
+    explicit CountingScheduler(host::Scheduler& inner) : m_inner(inner) {}
+    int fired = 0;
+
+    host::TimerId singleShot(qint64 delayMs, std::function<void()> callback) override {
+        return m_inner.singleShot(delayMs, counted(std::move(callback)));
+    }
+    host::TimerId repeating(qint64 periodMs, std::function<void()> callback) override {
+        return m_inner.repeating(periodMs, counted(std::move(callback)));
+    }
+    void cancel(host::TimerId id) override { m_inner.cancel(id); }
+
+private:
+    std::function<void()> counted(std::function<void()> callback) {
+        return [this, callback = std::move(callback)] {
+            ++fired;
+            callback();
+        };
+    }
+    host::Scheduler& m_inner;
+};
+
+// While a countdown runs, the session's redraw each second is the time-away check's tick: the
+// app wakes for nothing else, and a sleep nobody announced is still found. When nothing is
+// counted, the check keeps a timer of its own.
+TEST_F(AwayCoordinatorTest, TheChecksRideOnTheSecondsWhileACountdownRuns) {
+    options = std::make_unique<host::AppOptions>(config.filePath(QStringLiteral("q.conf")));
+    writeState(completedState(R"({"sittingIntervalMinutes": 30, "breakLengthMinutes": 5})"));
+    makeEngine();
+    monitor = std::make_unique<presence::PresenceMonitor>(instants, 3 * kMinute);
+    CountingScheduler counting(clock);
+    away = std::make_unique<app::AwayCoordinator>(*monitor, instants, *options, *engine, counting);
+    SessionEngine::Ports p = ports();
+    p.away = away.get();
+    engine->setPorts(p);
+    engine->start();
+    settle();
+
+    instants.advance(3 * (app::AwayCoordinator::kTickMs + app::AwayCoordinator::kTickSlackMs));
+    EXPECT_EQ(counting.fired, 3) << "before the day starts, its own timer";
+
+    engine->startDay();
+    settle();
+    counting.fired = 0;
+    instants.advance(10 * kMinute);
+    EXPECT_EQ(counting.fired, 0) << "no wake-up of its own while the countdown runs";
+
+    instants.sleep(20 * kMinute);
+    instants.advance(1000);
+    settle();
+    EXPECT_EQ(engine->upcomingBreakReminderMessage(),
+              QString::fromLatin1(SessionEngine::kWelcomeBackText))
+        << "the sleep is found at the next second";
+    EXPECT_EQ((engine->remainingSeconds() + 59) / 60, 30);
+    EXPECT_EQ(counting.fired, 0);
+}
+
 TEST_F(AwayCoordinatorTest, TheAwayThresholdFollowsTheOptionLive) {
     startDay();
     EXPECT_EQ(desktop->thresholdMs, 3 * kMinute);
