@@ -21,6 +21,30 @@ struct Step {
     qint64 ms = 0;
 };
 
+// Counts how often the timers made through it fire: the wake-ups they cost.
+class CountingScheduler final : public host::Scheduler {
+public:
+    explicit CountingScheduler(host::Scheduler& inner) : m_inner(inner) {}
+    int fired = 0;
+
+    host::TimerId singleShot(qint64 delayMs, std::function<void()> callback) override {
+        return m_inner.singleShot(delayMs, counted(std::move(callback)));
+    }
+    host::TimerId repeating(qint64 periodMs, std::function<void()> callback) override {
+        return m_inner.repeating(periodMs, counted(std::move(callback)));
+    }
+    void cancel(host::TimerId id) override { m_inner.cancel(id); }
+
+private:
+    std::function<void()> counted(std::function<void()> callback) {
+        return [this, callback = std::move(callback)] {
+            ++fired;
+            callback();
+        };
+    }
+    host::Scheduler& m_inner;
+};
+
 class AwayCoordinatorTest : public EngineTest {
 protected:
     FakeInstants instants{clock};
@@ -29,9 +53,18 @@ protected:
     std::unique_ptr<presence::PresenceMonitor> monitor;
     FakePresenceSource* desktop = nullptr;
     std::unique_ptr<app::AwayCoordinator> away;
+    // The coordinator's timers, counted.
+    CountingScheduler timers{clock};
 
     // A 30-minute sitting interval with 5-minute breaks, the day started; away after 3 minutes.
     void startDay(bool countAwayAsBreak = true) {
+        open(countAwayAsBreak);
+        engine->startDay();
+        settle();
+    }
+
+    // The same, the day not started yet.
+    void open(bool countAwayAsBreak = true) {
         options = std::make_unique<host::AppOptions>(config.filePath(QStringLiteral("q.conf")));
         ASSERT_TRUE(options->setCountAwayAsBreak(countAwayAsBreak));
         writeState(completedState(R"({"sittingIntervalMinutes": 30, "breakLengthMinutes": 5})"));
@@ -40,13 +73,12 @@ protected:
         auto source = std::make_unique<FakePresenceSource>();
         desktop = source.get();
         monitor->addSource(std::move(source));
-        away = std::make_unique<app::AwayCoordinator>(*monitor, instants, *options, *engine, clock);
+        away =
+            std::make_unique<app::AwayCoordinator>(*monitor, instants, *options, *engine, timers);
         SessionEngine::Ports p = ports();
         p.away = away.get();
         engine->setPorts(p);
         engine->start();
-        settle();
-        engine->startDay();
         settle();
     }
 
@@ -180,54 +212,20 @@ TEST_F(AwayCoordinatorTest, AReminderWhileAwayIsSilentAndABreakHeldForNobodyIsNo
     EXPECT_TRUE(engine->isBreak());
 }
 
-// Counts how often the timers made through it fire: the wake-ups they cost.
-class CountingScheduler final : public host::Scheduler {
-public:
-    explicit CountingScheduler(host::Scheduler& inner) : m_inner(inner) {}
-    int fired = 0;
-
-    host::TimerId singleShot(qint64 delayMs, std::function<void()> callback) override {
-        return m_inner.singleShot(delayMs, counted(std::move(callback)));
-    }
-    host::TimerId repeating(qint64 periodMs, std::function<void()> callback) override {
-        return m_inner.repeating(periodMs, counted(std::move(callback)));
-    }
-    void cancel(host::TimerId id) override { m_inner.cancel(id); }
-
-private:
-    std::function<void()> counted(std::function<void()> callback) {
-        return [this, callback = std::move(callback)] {
-            ++fired;
-            callback();
-        };
-    }
-    host::Scheduler& m_inner;
-};
-
 // While a countdown runs, the session's redraw each second is the time-away check's tick: the
 // app wakes for nothing else, and a sleep nobody announced is still found. When nothing is
 // counted, the check keeps a timer of its own.
 TEST_F(AwayCoordinatorTest, TheChecksRideOnTheSecondsWhileACountdownRuns) {
-    options = std::make_unique<host::AppOptions>(config.filePath(QStringLiteral("q.conf")));
-    writeState(completedState(R"({"sittingIntervalMinutes": 30, "breakLengthMinutes": 5})"));
-    makeEngine();
-    monitor = std::make_unique<presence::PresenceMonitor>(instants, 3 * kMinute);
-    CountingScheduler counting(clock);
-    away = std::make_unique<app::AwayCoordinator>(*monitor, instants, *options, *engine, counting);
-    SessionEngine::Ports p = ports();
-    p.away = away.get();
-    engine->setPorts(p);
-    engine->start();
-    settle();
-
+    open();
+    timers.fired = 0;
     instants.advance(3 * (app::AwayCoordinator::kTickMs + app::AwayCoordinator::kTickSlackMs));
-    EXPECT_EQ(counting.fired, 3) << "before the day starts, its own timer";
+    EXPECT_EQ(timers.fired, 3) << "before the day starts, its own timer";
 
     engine->startDay();
     settle();
-    counting.fired = 0;
+    timers.fired = 0;
     instants.advance(10 * kMinute);
-    EXPECT_EQ(counting.fired, 0) << "no wake-up of its own while the countdown runs";
+    EXPECT_EQ(timers.fired, 0) << "no wake-up of its own while the countdown runs";
 
     instants.sleep(20 * kMinute);
     instants.advance(1000);
@@ -236,7 +234,7 @@ TEST_F(AwayCoordinatorTest, TheChecksRideOnTheSecondsWhileACountdownRuns) {
               QString::fromLatin1(SessionEngine::kWelcomeBackText))
         << "the sleep is found at the next second";
     EXPECT_EQ((engine->remainingSeconds() + 59) / 60, 30);
-    EXPECT_EQ(counting.fired, 0);
+    EXPECT_EQ(timers.fired, 0);
 }
 
 TEST_F(AwayCoordinatorTest, TheAwayThresholdFollowsTheOptionLive) {
