@@ -3,6 +3,10 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+# Most end-to-end tests spend their time waiting on real minutes of a sitting interval, with the
+# processor idle: they run two to a core. Those that need the machine to themselves are marked
+# RUN_SERIAL, those that share the sound server take its lock (tests/e2e/CMakeLists.txt).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # Building and running need the plain package set; the tests add their servers and tools
 # (scripts/install-deps.sh says which). Chosen once from the goals, so that a single apt-get
 # run installs everything a command needs.
@@ -27,7 +31,7 @@ run: build
 	./$(BUILD_DIR)/bin/quorvel
 
 test: build
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(TEST_JOBS) --timeout 300
 
 # The micro-benchmarks, then the measurements under Xvfb, and a table of them (scripts/bench.sh).
 # BENCH_PARTS picks the parts (micro rest launch latency breaks; all when unset), BENCH_SKIP

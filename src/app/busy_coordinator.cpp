@@ -4,9 +4,6 @@
 
 namespace quorvel::app {
 
-using busy::ActionKind;
-using busy::Event;
-
 BusyCoordinator::BusyCoordinator(busy::BusyMonitor& monitor, const host::Clock& clock,
                                  host::AppOptions& options, session::SessionEngine& engine,
                                  host::Scheduler& scheduler, QObject* parent)
@@ -17,11 +14,11 @@ BusyCoordinator::BusyCoordinator(busy::BusyMonitor& monitor, const host::Clock& 
       m_engine(engine),
       m_scheduler(scheduler) {
     connect(&m_monitor, &busy::BusyMonitor::changed, this,
-            [this] { reconsider(Event::SignalChanged); });
+            [this] { reconsider(busy::Event::SignalChanged); });
     connect(&m_options, &host::AppOptions::changed, this, [this] {
         if (!m_holding) return;
         armLongestHold();
-        reconsider(Event::Tick);
+        reconsider(busy::Event::Tick);
     });
 }
 
@@ -63,8 +60,8 @@ std::optional<session::BusyPort::Wait> BusyCoordinator::atIntervalEnd(std::int64
     m_monitor.startWatching();
     m_dueMs = dueMs;
     m_holding = false;
-    const busy::Action action = busy::decide(situation(), Event::IntervalEnded);
-    if (action.kind != ActionKind::Hold) {
+    const busy::Action action = busy::decide(situation(), busy::Event::IntervalEnded);
+    if (action.kind != busy::ActionKind::Hold) {
         waitOver();
         return std::nullopt;
     }
@@ -90,14 +87,14 @@ void BusyCoordinator::armLongestHold() {
     const qint64 left = std::max<qint64>(m_holdingSinceMs + longest - m_clock.nowMs(), 0);
     m_longestHold = m_scheduler.singleShot(left, [this] {
         m_longestHold = 0;
-        reconsider(Event::Tick);
+        reconsider(busy::Event::Tick);
     });
 }
 
-void BusyCoordinator::reconsider(Event event) {
+void BusyCoordinator::reconsider(busy::Event event) {
     if (!m_holding) return;
     const busy::Action action = busy::decide(situation(), event);
-    if (action.kind == ActionKind::KeepHolding) {
+    if (action.kind == busy::ActionKind::KeepHolding) {
         m_engine.keepBusyHold(action.reasonText);
         if (m_longestHold == 0) armLongestHold();  // a timer that fired early: aim again
         return;

@@ -275,12 +275,12 @@ Preferences normalizeFrom(const Candidate& candidate, const Preferences& fallbac
     return out;
 }
 
-bool isAsciiDigit(char c) {
+bool isDecimalDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 bool isHexDigit(char c) {
-    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 }  // namespace
@@ -445,7 +445,7 @@ std::string normalizeVersion(std::string_view text) {
     std::size_t i = 0;
     while (true) {
         const std::size_t start = i;
-        while (i < version.size() && isAsciiDigit(version[i])) ++i;
+        while (i < version.size() && isDecimalDigit(version[i])) ++i;
         if (i == start) return {};
         ++groups;
         if (i == version.size()) break;

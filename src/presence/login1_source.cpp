@@ -12,7 +12,7 @@ namespace quorvel::presence {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.login1");
+const QString kLogin1Service = QStringLiteral("org.freedesktop.login1");
 const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kSession = QStringLiteral("org.freedesktop.login1.Session");
@@ -20,13 +20,13 @@ const QString kUser = QStringLiteral("org.freedesktop.login1.User");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 // Start-up asks a few questions at once; a login manager that does not answer quickly is taken
 // as absent rather than holding up the app.
-constexpr int kCallTimeoutMs = 2000;
+constexpr int kLogin1CallTimeoutMs = 2000;
 
 QDBusMessage callBlocking(QDBusConnection& bus, const QString& path, const QString& interface,
                           const QString& method, const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, path, interface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogin1Service, path, interface, method);
     call.setArguments(arguments);
-    return bus.call(call, QDBus::Block, kCallTimeoutMs);
+    return bus.call(call, QDBus::Block, kLogin1CallTimeoutMs);
 }
 
 QVariant readProperty(QDBusConnection& bus, const QString& path, const QString& interface,
@@ -73,7 +73,7 @@ QString findSession(QDBusConnection& bus, const QString& sessionId) {
 std::unique_ptr<Login1Source> Login1Source::open(QDBusConnection systemBus,
                                                  const QString& sessionId, QObject* parent) {
     if (!systemBus.isConnected() || !systemBus.interface() ||
-        !systemBus.interface()->isServiceRegistered(kService).value()) {
+        !systemBus.interface()->isServiceRegistered(kLogin1Service).value()) {
         return nullptr;
     }
     QString session = findSession(systemBus, sessionId);
@@ -87,15 +87,16 @@ std::unique_ptr<Login1Source> Login1Source::open(QDBusConnection systemBus,
 
 Login1Source::Login1Source(QDBusConnection bus, QString sessionPath, QObject* parent)
     : PresenceSource(parent), m_bus(std::move(bus)), m_sessionPath(std::move(sessionPath)) {
-    m_bus.connect(kService, kManagerPath, kManager, QStringLiteral("PrepareForSleep"), this,
+    m_bus.connect(kLogin1Service, kManagerPath, kManager, QStringLiteral("PrepareForSleep"), this,
                   SLOT(onPrepareForSleep(bool)));
     if (!m_sessionPath.isEmpty()) {
-        m_bus.connect(kService, m_sessionPath, kSession, QStringLiteral("Lock"), this,
+        m_bus.connect(kLogin1Service, m_sessionPath, kSession, QStringLiteral("Lock"), this,
                       SLOT(onLock()));
-        m_bus.connect(kService, m_sessionPath, kSession, QStringLiteral("Unlock"), this,
+        m_bus.connect(kLogin1Service, m_sessionPath, kSession, QStringLiteral("Unlock"), this,
                       SLOT(onUnlock()));
-        m_bus.connect(kService, m_sessionPath, kProperties, QStringLiteral("PropertiesChanged"),
-                      this, SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+        m_bus.connect(kLogin1Service, m_sessionPath, kProperties,
+                      QStringLiteral("PropertiesChanged"), this,
+                      SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
         m_locked =
             readProperty(m_bus, m_sessionPath, kSession, QStringLiteral("LockedHint")).toBool();
     }
@@ -112,10 +113,10 @@ Capabilities Login1Source::provides() const {
 void Login1Source::refresh() {
     if (!m_inhibitReadable || m_refreshing) return;
     m_refreshing = true;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kManagerPath, kProperties, QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kLogin1Service, kManagerPath, kProperties,
+                                                       QStringLiteral("Get"));
     call.setArguments({kManager, QStringLiteral("BlockInhibited")});
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kLogin1CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();

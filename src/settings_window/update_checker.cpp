@@ -31,7 +31,7 @@ const InstallerName kInstallerNames[] = {
 };
 
 const QString kNotConfigured = QStringLiteral("Update URL is not configured.");
-const QString kTimedOut = QStringLiteral("Update check timed out.");
+const QString kCheckTimedOut = QStringLiteral("Update check timed out.");
 const QString kNoDownloadUrl = QStringLiteral("Update server did not provide a download URL.");
 const QString kUnparsable = QStringLiteral("Could not parse version from update download URL.");
 const QString kInvalidRunning =
@@ -239,7 +239,7 @@ void UpdateChecker::onResponse(const QByteArray& method, const host::HttpRespons
 
 void UpdateChecker::onTimeout() {
     m_timeout = 0;
-    failed(kTimedOut);
+    failed(kCheckTimedOut);
 }
 
 void UpdateChecker::found(const QString& version, const QUrl& installerUrl) {

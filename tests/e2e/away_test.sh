@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Time away against a stand-in login manager on a private system bus: locked through the end of
-# a 1-minute sitting interval for longer than a 6-second break, the user comes back to a fresh
-# interval and no break; asleep through the end (the app frozen meanwhile, as a suspended machine
-# freezes it), the same on wake; with "Count time away from the computer as a break" off in the
-# options file, the break begins at once on wake, as it always did. With "idle" as the second
-# argument: no input for the away threshold (1 minute) during a 2-minute interval, then a move of
-# the pointer: a fresh interval.
+# Time away against a stand-in login manager on a private system bus, one scenario per run (the
+# second argument), each about a minute of real time:
+# - lock: locked through the end of a 1-minute sitting interval for longer than a 6-second break,
+#   the user comes back to a fresh interval and no break;
+# - sleep: asleep through the end (the app frozen meanwhile, as a suspended machine freezes it),
+#   the same on wake;
+# - sleep-counted-off: with "Count time away from the computer as a break" off in the options
+#   file, the break begins at once on wake, as it always did;
+# - idle: no input for the away threshold (1 minute) during a 2-minute interval, then a move of
+#   the pointer: a fresh interval.
 source "$(dirname "$0")/lib.sh"
 APP=$1
-SCENARIO=${2:-lock-and-sleep}
+SCENARIO=${2:?usage: away_test.sh APP lock|sleep|sleep-counted-off|idle}
 
 e2e_start_display 1920x1080 wm
 e2e_start_accessibility
@@ -75,39 +78,45 @@ if [ "$SCENARIO" = idle ]; then
   exit 0
 fi
 
-# 1. Locked for longer than a break, through the end of the interval.
-run_day app.log
-e2e_login lock c7 || fail "no Lock"
-e2e_wait_for 90 log_has_more "the break waits" app.log 0 \
-  || fail "no held break: $(grep -E 'timer|presence' "$E2E_TMP/app.log" | tail -n 5)"
-[ "$(field 'd["session"]["lastKnownState"]')" = sitting ] || fail "a break lit the locked screen"
-unlocked=$(now_ms)
-e2e_login unlock c7 || fail "no Unlock"
-e2e_wait_for 10 interval_began_after "$((unlocked - 1000))" \
-  || fail "no fresh interval after the unlock: $(grep -E 'timer|presence' "$E2E_TMP/app.log" | tail -n 5)"
-e2e_ui wait-label 'Welcome back. Your time away counted as a break.' 10 >/dev/null \
-  || fail "no welcome-back note"
-[ "$(breaks_started)" = 0 ] || fail "the time away was counted as a break started"
-
-# 2. Asleep through the end of the fresh interval.
-began=$(field 'int(d["session"]["stateStartedAtEpochMs"])')
-sleep_through_end "$began" app.log
-e2e_wait_for 20 log_has_more "the break waits" app.log 1 || fail "no held break after the thaw"
-[ "$(field 'd["session"]["lastKnownState"]')" = sitting ] || fail "the break began before the wake"
-woke=$(now_ms)
-e2e_login wake || fail "no wake"
-e2e_wait_for 10 interval_began_after "$((woke - 1000))" || fail "no fresh interval on wake"
-[ "$(breaks_started)" = 0 ] || fail "the sleep was counted as a break started"
+case $SCENARIO in
+lock)
+  # Locked for longer than a break, through the end of the interval.
+  run_day app.log
+  e2e_login lock c7 || fail "no Lock"
+  e2e_wait_for 90 log_has_more "the break waits" app.log 0 \
+    || fail "no held break: $(grep -E 'timer|presence' "$E2E_TMP/app.log" | tail -n 5)"
+  [ "$(field 'd["session"]["lastKnownState"]')" = sitting ] || fail "a break lit the locked screen"
+  unlocked=$(now_ms)
+  e2e_login unlock c7 || fail "no Unlock"
+  e2e_wait_for 10 interval_began_after "$((unlocked - 1000))" \
+    || fail "no fresh interval after the unlock: $(grep -E 'timer|presence' "$E2E_TMP/app.log" | tail -n 5)"
+  e2e_ui wait-label 'Welcome back. Your time away counted as a break.' 10 >/dev/null \
+    || fail "no welcome-back note"
+  [ "$(breaks_started)" = 0 ] || fail "the time away was counted as a break started"
+  ;;
+sleep)
+  # Asleep through the end of the interval.
+  run_day app.log
+  sleep_through_end "$BEGAN" app.log
+  e2e_wait_for 20 log_has_more "the break waits" app.log 0 || fail "no held break after the thaw"
+  [ "$(field 'd["session"]["lastKnownState"]')" = sitting ] || fail "the break began before the wake"
+  woke=$(now_ms)
+  e2e_login wake || fail "no wake"
+  e2e_wait_for 10 interval_began_after "$((woke - 1000))" || fail "no fresh interval on wake"
+  [ "$(breaks_started)" = 0 ] || fail "the sleep was counted as a break started"
+  ;;
+sleep-counted-off)
+  # The option off: asleep through the end, the break begins at once on wake.
+  mkdir -p "$XDG_CONFIG_HOME/quorvel"
+  printf '[away]\ncountAsBreak=false\n' >"$XDG_CONFIG_HOME/quorvel/quorvel.conf"
+  run_day app.log
+  sleep_through_end "$BEGAN" app.log
+  e2e_wait_for 10 e2e_state_is 'd["session"]["lastKnownState"]' break \
+    || fail "with the option off, no break on wake"
+  [ "$(breaks_started)" = 1 ] || fail "the break was not counted"
+  e2e_login wake || fail "no wake"
+  ;;
+*) fail "unknown scenario $SCENARIO" ;;
+esac
 kill -TERM "$APP_PID"; e2e_expect_exit
-
-# 3. The option off: asleep through the end, the break begins at once on wake.
-mkdir -p "$XDG_CONFIG_HOME/quorvel"
-printf '[away]\ncountAsBreak=false\n' >"$XDG_CONFIG_HOME/quorvel/quorvel.conf"
-run_day app-off.log
-sleep_through_end "$BEGAN" app-off.log
-e2e_wait_for 10 e2e_state_is 'd["session"]["lastKnownState"]' break \
-  || fail "with the option off, no break on wake"
-[ "$(breaks_started)" = 1 ] || fail "the break was not counted"
-e2e_login wake || fail "no wake"
-kill -TERM "$APP_PID"; e2e_expect_exit
-echo "away: ok"
+echo "away ($SCENARIO): ok"

@@ -1,6 +1,7 @@
 #include "host/app_options.h"
 
 #include "host/logging.h"
+#include "support/file_mode.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 using quorvel::host::AppOptions;
+using quorvel::testing::fileMode;
 
 namespace {
 
@@ -29,11 +31,6 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
-    }
-    static int modeOf(const QString& entry) {
-        struct stat attributes {};
-        if (::lstat(QFile::encodeName(entry).constData(), &attributes) != 0) return -1;
-        return static_cast<int>(attributes.st_mode & 07777);
     }
 };
 
@@ -107,9 +104,9 @@ TEST_F(AppOptionsTest, ChangesAreWrittenPrivatelyAndReadBack) {
     EXPECT_TRUE(options.setCountAwayAsBreak(false).ok);
     EXPECT_TRUE(options.setAwayThresholdMinutes(12).ok);
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(modeOf(path), 0600);
-    EXPECT_EQ(modeOf(configHome + QStringLiteral("/quorvel")), 0700);
-    EXPECT_EQ(modeOf(configHome), 0700);
+    EXPECT_EQ(fileMode(path), 0600);
+    EXPECT_EQ(fileMode(configHome + QStringLiteral("/quorvel")), 0700);
+    EXPECT_EQ(fileMode(configHome), 0700);
 
     AppOptions again(path);
     again.load();
@@ -141,7 +138,7 @@ TEST_F(AppOptionsTest, WritingKeepsKeysItDoesNotKnowAndTightensAnOpenFile) {
     options.load();
     ASSERT_TRUE(options.setCountAwayAsBreak(false).ok);
 
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(fileMode(path), 0600);
     QSettings written(path, QSettings::IniFormat);
     EXPECT_EQ(written.value(QStringLiteral("start/atLogin")).toString(), QStringLiteral("true"));
     EXPECT_EQ(written.value(QStringLiteral("away/thresholdMinutes")).toInt(), 5);
@@ -184,7 +181,7 @@ TEST_F(AppOptionsTest, StartAtLoginOptionsReadWriteAndFallBack) {
     EXPECT_TRUE(options.setAutostartEntryMade(true).ok);
     EXPECT_TRUE(options.setStartDayAtLogin(true).ok);  // no change: not announced
     EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(fileMode(path), 0600);
     AppOptions again(path);
     again.load();
     EXPECT_TRUE(again.startDayAtLogin());

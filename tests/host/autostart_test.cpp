@@ -1,4 +1,5 @@
 #include "host/autostart.h"
+#include "support/file_mode.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,15 +9,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+using quorvel::testing::fileMode;
 using namespace quorvel::host;
 
 namespace {
-
-int modeOf(const QString& path) {
-    struct stat attributes {};
-    if (::stat(QFile::encodeName(path).constData(), &attributes) != 0) return -1;
-    return static_cast<int>(attributes.st_mode & 07777);
-}
 
 class AutostartTest : public ::testing::Test {
 protected:
@@ -56,9 +52,9 @@ TEST_F(AutostartTest, TheEntryStartsThisProgramAtLoginAfterThePanelAndIsValid) {
         EXPECT_TRUE(text.contains(QLatin1String(key))) << key;
     }
     // The folders the entry needed are the user's alone; the file too.
-    EXPECT_EQ(modeOf(QFileInfo(entryPath).path()), 0700);
-    EXPECT_EQ(modeOf(dir.path() + QStringLiteral("/config")), 0700);
-    EXPECT_EQ(modeOf(entryPath), 0600);
+    EXPECT_EQ(fileMode(QFileInfo(entryPath).path()), 0700);
+    EXPECT_EQ(fileMode(dir.path() + QStringLiteral("/config")), 0700);
+    EXPECT_EQ(fileMode(entryPath), 0600);
 
     const QString validator =
         QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));

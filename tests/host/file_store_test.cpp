@@ -1,6 +1,7 @@
 #include "host/file_store.h"
 
 #include "host/logging.h"
+#include "support/file_mode.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 using quorvel::host::FileStore;
+using quorvel::testing::fileMode;
 
 namespace {
 
@@ -22,12 +24,6 @@ protected:
     ~FileStoreTest() override { ::umask(previousUmask); }
 
     QString path(const QString& relative) const { return dir.path() + QLatin1Char('/') + relative; }
-    // Permission bits of the entry itself (links are not followed); -1 when there is none.
-    static int modeOf(const QString& entry) {
-        struct stat attributes {};
-        if (::lstat(QFile::encodeName(entry).constData(), &attributes) != 0) return -1;
-        return static_cast<int>(attributes.st_mode & 07777);
-    }
     static bool isFifo(const QString& entry) {
         struct stat attributes {};
         return ::lstat(QFile::encodeName(entry).constData(), &attributes) == 0 &&
@@ -146,17 +142,17 @@ TEST_F(FileStoreTest, WrittenFilesAndTheFoldersMadeForThemArePrivate) {
     ASSERT_EQ(::mkdir(QFile::encodeName(existing).constData(), 0755), 0);
     const QString target = path(QStringLiteral("existing/made/too/state.json"));
     ASSERT_TRUE(FileStore::writePersistedText(target, "{}"));
-    EXPECT_EQ(modeOf(existing), 0755) << "a folder that was there keeps its mode";
-    EXPECT_EQ(modeOf(path(QStringLiteral("existing/made"))), 0700);
-    EXPECT_EQ(modeOf(path(QStringLiteral("existing/made/too"))), 0700);
-    EXPECT_EQ(modeOf(target), 0600);
+    EXPECT_EQ(fileMode(existing), 0755) << "a folder that was there keeps its mode";
+    EXPECT_EQ(fileMode(path(QStringLiteral("existing/made"))), 0700);
+    EXPECT_EQ(fileMode(path(QStringLiteral("existing/made/too"))), 0700);
+    EXPECT_EQ(fileMode(target), 0600);
 
     // A file written before by a version that left it readable to all is tightened.
     const QString older = path(QStringLiteral("existing/older.json"));
     writeRaw(older, "{\"a\": 1}");
-    ASSERT_EQ(modeOf(older), 0644);
+    ASSERT_EQ(fileMode(older), 0644);
     ASSERT_TRUE(FileStore::writePersistedText(older, "{}"));
-    EXPECT_EQ(modeOf(older), 0600);
+    EXPECT_EQ(fileMode(older), 0600);
     EXPECT_EQ(contents(older), QByteArray("{}"));
 }
 
@@ -189,7 +185,7 @@ TEST_F(FileStoreTest, AFileInAReadOnlyFolderIsWrittenInPlaceAndThatIsLoggedOnce)
     EXPECT_TRUE(first.ok) << first.error.toStdString();
     EXPECT_TRUE(second.ok) << second.error.toStdString();
     EXPECT_EQ(contents(target), QByteArray("{}"));
-    EXPECT_EQ(modeOf(target), 0600);
+    EXPECT_EQ(fileMode(target), 0600);
     EXPECT_EQ(log.count(QStringLiteral("[persistence] ")), 1)
         << log.lines().join('\n').toStdString();
 }

@@ -1,4 +1,5 @@
 #include "host/single_instance.h"
+#include "support/file_mode.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,9 @@
 
 using quorvel::host::InstanceConnection;
 using quorvel::host::SingleInstance;
+using quorvel::testing::fileMode;
 
 namespace {
-
-mode_t modeOf(const QString& path) {
-    struct stat attributes {};
-    return ::stat(QFile::encodeName(path).constData(), &attributes) == 0
-               ? attributes.st_mode & 07777
-               : 0;
-}
 
 TEST(SingleInstance, ASecondCopyHandsOverToTheFirst) {
     QTemporaryDir dir;
@@ -128,9 +123,9 @@ TEST(SingleInstance, TheFoldersMadeForTheLockArePrivate) {
     const QString folder = data + QStringLiteral("/com.brenwick.quorvel");
     SingleInstance instance(folder);
     ASSERT_EQ(instance.acquire(), SingleInstance::Role::Primary);
-    EXPECT_EQ(modeOf(existing), 0755);
-    EXPECT_EQ(modeOf(data), 0700);
-    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(fileMode(existing), 0755);
+    EXPECT_EQ(fileMode(data), 0700);
+    EXPECT_EQ(fileMode(folder), 0700);
 }
 
 TEST(SingleInstance, SeparateDataFoldersRunSideBySide) {
@@ -182,7 +177,7 @@ TEST(SingleInstance, TheSocketLivesInAFolderOnlyTheUserCanOpen) {
         ASSERT_EQ(instance.acquire(), SingleInstance::Role::Primary);
         const QString socket = instance.serverName();
         EXPECT_EQ(QFileInfo(socket).path(), c.expectedFolder);
-        EXPECT_EQ(modeOf(QFileInfo(socket).path()), 0700);
+        EXPECT_EQ(fileMode(QFileInfo(socket).path()), 0700);
         struct stat attributes {};
         ASSERT_EQ(::stat(QFile::encodeName(socket).constData(), &attributes), 0);
         EXPECT_TRUE(S_ISSOCK(attributes.st_mode));

@@ -13,7 +13,7 @@ namespace {
 
 using testing::parse;
 
-constexpr EpochMs kNow = 1717400000000;
+constexpr EpochMs kDocumentNow = 1717400000000;
 
 std::string readFixture(const std::string& name) {
     std::ifstream file(std::string(QUORVEL_MODEL_FIXTURES_DIR) + "/" + name, std::ios::binary);
@@ -28,7 +28,7 @@ TEST(SessionRecordTest, NormalisationTable) {
         const char* json;
         SessionRecord expected;
     };
-    const double now = static_cast<double>(kNow);
+    const double now = static_cast<double>(kDocumentNow);
     const Case cases[] = {
         {"{}", {"sitting", now, now, false, 0, true}},
         {"null", {"sitting", now, now, false, 0, true}},
@@ -53,32 +53,32 @@ TEST(SessionRecordTest, NormalisationTable) {
         {R"({"premiumOnboardingCompleted": "false"})", {"sitting", now, now, false, 0, true}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(normalizeSessionRecord(parse(c.json), kNow), c.expected) << c.json;
+        EXPECT_EQ(normalizeSessionRecord(parse(c.json), kDocumentNow), c.expected) << c.json;
 }
 
 TEST(StateDocumentTest, DefaultDocumentIsAFirstRun) {
-    const StateDocument document = createDefaultStateDocument(kNow);
+    const StateDocument document = createDefaultStateDocument(kDocumentNow);
     EXPECT_EQ(document.preferences, DEFAULT_PREFERENCES);
     EXPECT_EQ(document.stats, EMPTY_STATS);
-    EXPECT_EQ(document.session,
-              (SessionRecord{"sitting", double(kNow), double(kNow), false, 0, false}));
+    EXPECT_EQ(document.session, (SessionRecord{"sitting", double(kDocumentNow),
+                                               double(kDocumentNow), false, 0, false}));
     EXPECT_EQ(serializeStateDocument(document), readFixture("default_state.json"));
 }
 
 TEST(StateDocumentTest, AnyShapeNormalisesToACompleteDocument) {
-    StateDocument expected = createDefaultStateDocument(kNow);
+    StateDocument expected = createDefaultStateDocument(kDocumentNow);
     expected.session.premiumOnboardingCompleted = true;  // an existing file is not a first run
     for (const char* text :
          {"{}", "null", "[]", "[{\"preferences\": {\"appTheme\": \"dark\"}}]", "42", R"("state")",
           R"({"preferences": [], "session": "break", "stats": 5})"}) {
-        EXPECT_EQ(normalizeStateDocument(parse(text), kNow), expected) << text;
+        EXPECT_EQ(normalizeStateDocument(parse(text), kDocumentNow), expected) << text;
     }
 }
 
 TEST(StateDocumentTest, UnknownTopLevelMembersAreGoneAfterSaving) {
     const StateDocument document = normalizeStateDocument(
-        parse(R"({"legacyNotes": "keep me?", "preferences": {"appTheme": "dark"}})"), kNow);
-    const std::string text = stateDocumentSaveText(document, kNow + 1);
+        parse(R"({"legacyNotes": "keep me?", "preferences": {"appTheme": "dark"}})"), kDocumentNow);
+    const std::string text = stateDocumentSaveText(document, kDocumentNow + 1);
     EXPECT_EQ(text.find("legacyNotes"), std::string::npos);
     const Json saved = parse(text.c_str());
     std::vector<std::string> sections;
@@ -88,13 +88,13 @@ TEST(StateDocumentTest, UnknownTopLevelMembersAreGoneAfterSaving) {
 }
 
 TEST(StateDocumentTextTest, MessyFileIsRepairedToTheExactTextForm) {
-    const StateTextLoad load = stateDocumentFromText(readFixture("messy_state.json"), kNow);
+    const StateTextLoad load = stateDocumentFromText(readFixture("messy_state.json"), kDocumentNow);
     ASSERT_EQ(load.status, StateTextStatus::Parsed) << load.error;
     const std::string expected = readFixture("messy_state.normalized.json");
     EXPECT_EQ(serializeStateDocument(load.document), expected);
 
     // The written form reads back to the same document and text.
-    const StateTextLoad reloaded = stateDocumentFromText(expected, kNow + 5000);
+    const StateTextLoad reloaded = stateDocumentFromText(expected, kDocumentNow + 5000);
     ASSERT_EQ(reloaded.status, StateTextStatus::Parsed);
     EXPECT_EQ(reloaded.document, load.document);
     EXPECT_EQ(serializeStateDocument(reloaded.document), expected);
@@ -118,13 +118,13 @@ TEST(StateDocumentTextTest, LoadOutcomes) {
         {"{}\n", StateTextStatus::Parsed, true},
     };
     for (const Case& c : cases) {
-        const StateTextLoad load = stateDocumentFromText(c.text, kNow);
+        const StateTextLoad load = stateDocumentFromText(c.text, kDocumentNow);
         EXPECT_EQ(load.status, c.status) << c.text;
         EXPECT_EQ(load.error.empty(), c.status != StateTextStatus::Invalid) << c.text;
         EXPECT_EQ(load.document.session.premiumOnboardingCompleted, c.onboardingCompleted)
             << c.text;
         EXPECT_EQ(load.document.preferences, DEFAULT_PREFERENCES) << c.text;
-        EXPECT_EQ(load.document.session.lastSavedAtEpochMs, double(kNow)) << c.text;
+        EXPECT_EQ(load.document.session.lastSavedAtEpochMs, double(kDocumentNow)) << c.text;
     }
 }
 
@@ -134,11 +134,11 @@ TEST(StateDocumentTextTest, OverflowingNumbersAreRepairedMemberByMember) {
             "session": {"stateStartedAtEpochMs": 1e999, "strictModeBlockedBypassAttempts": 4},
             "stats": {"totalBreaksStarted": 12, "totalBreaksCompleted": -1e999,
                       "dailyRoutineCompletionsByDate": {"2024-06-03": 1e400, "2024-06-04": 2}}})",
-        kNow);
+        kDocumentNow);
     ASSERT_EQ(load.status, StateTextStatus::Parsed) << load.error;
     EXPECT_EQ(load.document.preferences.sittingIntervalMinutes, 0.1);
     EXPECT_EQ(load.document.preferences.appTheme, "dark");
-    EXPECT_EQ(load.document.session.stateStartedAtEpochMs, double(kNow));
+    EXPECT_EQ(load.document.session.stateStartedAtEpochMs, double(kDocumentNow));
     EXPECT_EQ(load.document.session.strictModeBlockedBypassAttempts, 4);
     EXPECT_EQ(load.document.stats.totalBreaksStarted, 12);
     // A number, although not a finite one: the started breaks are not taken as completed.
@@ -153,13 +153,13 @@ TEST(StateDocumentSaveTest, SavingStampsTheSaveInstantAndNormalises) {
     document.session.lastKnownState = "paused";
     const StateDocument before = document;
 
-    const std::string first = stateDocumentSaveText(document, kNow);
-    const std::string second = stateDocumentSaveText(document, kNow + 10000);
+    const std::string first = stateDocumentSaveText(document, kDocumentNow);
+    const std::string second = stateDocumentSaveText(document, kDocumentNow + 10000);
     EXPECT_EQ(document, before);
 
-    const StateTextLoad load = stateDocumentFromText(first, kNow + 20000);
+    const StateTextLoad load = stateDocumentFromText(first, kDocumentNow + 20000);
     ASSERT_EQ(load.status, StateTextStatus::Parsed);
-    EXPECT_EQ(load.document.session.lastSavedAtEpochMs, double(kNow));
+    EXPECT_EQ(load.document.session.lastSavedAtEpochMs, double(kDocumentNow));
     EXPECT_EQ(load.document.session.stateStartedAtEpochMs, 1000);
     EXPECT_EQ(load.document.session.lastKnownState, "sitting");
     EXPECT_EQ(load.document.preferences.sittingIntervalMinutes, 120);
@@ -167,8 +167,9 @@ TEST(StateDocumentSaveTest, SavingStampsTheSaveInstantAndNormalises) {
 
     // Two saves of the same document differ only in the save instant.
     std::string secondAsFirst = second;
-    const std::string laterStamp = "\"lastSavedAtEpochMs\": " + std::to_string(kNow + 10000);
-    const std::string earlierStamp = "\"lastSavedAtEpochMs\": " + std::to_string(kNow);
+    const std::string laterStamp =
+        "\"lastSavedAtEpochMs\": " + std::to_string(kDocumentNow + 10000);
+    const std::string earlierStamp = "\"lastSavedAtEpochMs\": " + std::to_string(kDocumentNow);
     const std::size_t at = secondAsFirst.find(laterStamp);
     ASSERT_NE(at, std::string::npos);
     secondAsFirst.replace(at, laterStamp.size(), earlierStamp);
@@ -176,14 +177,15 @@ TEST(StateDocumentSaveTest, SavingStampsTheSaveInstantAndNormalises) {
 }
 
 TEST(StateDocumentSaveTest, LargeCustomSoundSurvivesARoundTrip) {
-    StateDocument document = createDefaultStateDocument(kNow);
+    StateDocument document = createDefaultStateDocument(kDocumentNow);
     const std::string url = "data:audio/mpeg;base64," + std::string(3'199'000, 'Q');
     document.preferences = mergePreferences(document.preferences,
                                             Json{{"breakReminderCustomSoundDataUrl", url},
                                                  {"breakReminderCustomSoundFileName", "long.mp3"},
                                                  {"breakReminderSound", "custom"}});
     ASSERT_EQ(document.preferences.breakReminderCustomSoundDataUrl, url);
-    const StateTextLoad load = stateDocumentFromText(stateDocumentSaveText(document, kNow), kNow);
+    const StateTextLoad load =
+        stateDocumentFromText(stateDocumentSaveText(document, kDocumentNow), kDocumentNow);
     ASSERT_EQ(load.status, StateTextStatus::Parsed);
     EXPECT_EQ(load.document.preferences, document.preferences);
 }

@@ -27,7 +27,7 @@ struct FakeBusy : BusyPort {
     void waitOver() override { reading = false; }
 };
 
-struct FakeAway : AwayPort {
+struct CountingAway : AwayPort {
     AtIntervalEnd answer = AtIntervalEnd::StartBreak;
     int asked = 0;
     AtIntervalEnd atIntervalEnd(std::int64_t) override {
@@ -40,7 +40,7 @@ struct FakeAway : AwayPort {
 class BusyEngineTest : public EngineTest {
 protected:
     FakeBusy busy;
-    FakeAway away;
+    CountingAway away;
     std::int64_t dueMs = 0;
 
     // Starts the day with a 55-minute interval and a 5-minute break, reminders at 70 %.

@@ -14,7 +14,7 @@ inline void PrintTo(const ConfirmHint& hint, std::ostream* out) {
 
 namespace {
 
-QString lowerTrimmed(const QString& value) {
+QString lowerTrimmedInput(const QString& value) {
     return value.trimmed().toLower();
 }
 
@@ -29,7 +29,7 @@ TEST(TypedConfirmationRule, MatchesAndHintsByTheNormalisedValue) {
         ConfirmHint shown;
     };
     const TypedConfirmation reset{.expectedValue = QStringLiteral(" Reset "),
-                                  .normalizeInput = lowerTrimmed,
+                                  .normalizeInput = lowerTrimmedInput,
                                   .hint = QStringLiteral("  This cannot be undone.  ")};
     const TypedConfirmation plain{.expectedValue = QStringLiteral("Reset")};
     const TypedConfirmation blankExpected{.expectedValue = QStringLiteral("   "),
