@@ -37,7 +37,7 @@ MainWindow::MainWindow(host::Scheduler& scheduler, const host::Clock& clock,
     // and its reminder take the theme's font (SittingScreen::applyLayout). The window itself
     // keeps the desktop's font too, so that nothing a child measures while the page is built
     // changes when the window gets its frame.
-    setStyleSheet(theme::mainWindowStyleSheet());
+    setStyleSheet(theme::mainWindowStyleSheet(m_darkSheet));
     buildPage(scheduler, clock);
     m_quit->placeConfirmation(this, m_content);
     connectScreens();
@@ -276,7 +276,13 @@ void MainWindow::applyTheme(const MainViewModel& model, bool compactDrawn) {
     flag(kThemeLight, !dark);
     flag(kCompactMode, compactDrawn);
     flag(kDarkSurface, m_darkSurface);
-    if (changed) ui::repolish(this, true);
+    if (m_darkSurface != m_darkSheet) {
+        m_darkSheet = m_darkSurface;
+        // A new sheet styles the window and every child already styled anew, flags and all.
+        setStyleSheet(theme::mainWindowStyleSheet(m_darkSheet));
+    } else if (changed) {
+        ui::repolish(this, true);
+    }
     m_sitting->applyTheme(dark, m_darkSurface);
     if (m_break) m_break->setDarkSurface(m_darkSurface);
 }

@@ -148,6 +148,8 @@ private:
     bool m_rendered = false;
     bool m_compactDrawn = false;
     bool m_darkSurface = false;
+    // The style sheet in force holds the rules for dark colours.
+    bool m_darkSheet = false;
     QString m_timerColor;
 
     QWidget* m_content = nullptr;

@@ -16,8 +16,10 @@ QFont baseFont() {
     return font;
 }
 
-QString mainWindowStyleSheet() {
-    return ui::loadStyleSheet(QStringLiteral(":/styles/main.qss"));
+QString mainWindowStyleSheet(bool darkSurface) {
+    const QString sheet = ui::loadStyleSheet(QStringLiteral(":/styles/main.qss"));
+    if (darkSurface) return sheet;
+    return ui::withoutRulesScopedTo(sheet, QStringLiteral("#main-root[dark-surface=\"true\"]"));
 }
 
 QString breakScreenStyleSheet() {

@@ -26,8 +26,10 @@ inline constexpr int kBaseFontPx = 15;
 QFont baseFont();
 
 // The style sheet of the main window page, and those of its parts built only when wanted: the
-// break screen and the quick setup (each set on that part, over the page's).
-QString mainWindowStyleSheet();
+// break screen and the quick setup (each set on that part, over the page's). The page's sheet
+// holds its rules for dark colours only while they are in force (`darkSurface`, the page's
+// dark-surface class), so that a light page is not styled through rules that cannot apply.
+QString mainWindowStyleSheet(bool darkSurface);
 QString breakScreenStyleSheet();
 QString onboardingStyleSheet();
 

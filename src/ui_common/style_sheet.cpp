@@ -5,6 +5,7 @@
 #include "ui_common/palette.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace quorvel::ui {
 
@@ -13,6 +14,37 @@ QString expandPaletteTokens(QString sheet) {
     sheet.replace(QStringLiteral("@accent-deep"), palette::accentDeep().name());
     sheet.replace(QStringLiteral("@accent"), palette::accent().name());
     return sheet;
+}
+
+QString withoutRulesScopedTo(const QString& sheet, const QString& scope) {
+    // Comments first: they may hold braces or text that reads like a selector.
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    QString text = sheet;
+    text.remove(comment);
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('{'), from);
+        if (open < 0) {
+            kept += QStringView(text).mid(from);
+            break;
+        }
+        const qsizetype close = text.indexOf(QLatin1Char('}'), open);
+        const qsizetype end = close < 0 ? text.size() : close + 1;
+        bool scoped = true;
+        for (const QStringView selector :
+             QStringView(text).mid(from, open - from).split(QLatin1Char(','))) {
+            if (!selector.trimmed().startsWith(scope)) {
+                scoped = false;
+                break;
+            }
+        }
+        if (!scoped) kept += QStringView(text).mid(from, end - from);
+        from = end;
+    }
+    return kept;
 }
 
 QString loadStyleSheet(const QString& resourcePath) {

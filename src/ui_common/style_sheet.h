@@ -13,4 +13,11 @@ QString loadStyleSheet(const QString& resourcePath);
 // Replaces the palette tokens in `sheet`.
 QString expandPaletteTokens(QString sheet);
 
+// `sheet` without the rules of which every selector begins with `scope`, a compound such as
+// `#main-root[dark-surface="true"]`. While that condition does not hold, none of those rules can
+// match; and a style sheet weighs each of its rules for every widget it styles, so leaving them
+// out makes styling cheaper and changes nothing drawn. Comments are dropped with them. A sheet
+// has no braces inside its strings.
+QString withoutRulesScopedTo(const QString& sheet, const QString& scope);
+
 }  // namespace quorvel::ui

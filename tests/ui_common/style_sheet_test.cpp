@@ -25,3 +25,37 @@ TEST(StyleSheet, LoadsCompiledInSheetsAndReportsMissingOnes) {
     EXPECT_TRUE(ui::loadStyleSheet(QStringLiteral(":/styles/nowhere.qss")).isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("[ui] style sheet missing: :/styles/nowhere.qss")));
 }
+
+// Only rules of which every selector begins with the scope leave the sheet; a rule naming it
+// elsewhere, on some of its selectors only, or with another value stays. Comments go, braces in
+// them included.
+TEST(StyleSheet, LeavesOutTheRulesThatSelectOnlyThroughAScope) {
+    const QString scope = QStringLiteral("#root[dark=\"true\"]");
+    struct Case {
+        const char* what;
+        const char* sheet;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"a scoped rule", "a { x: 1; }\n#root[dark=\"true\"] b { y: 2; }\nc { z: 3; }",
+         "a { x: 1; } c { z: 3; }"},
+        {"the scope alone, with a state",
+         "#root[dark=\"true\"] { y: 2; } #root[dark=\"true\"] "
+         "QPushButton:hover { y: 3; } c { z: 3; }",
+         "c { z: 3; }"},
+        {"every selector of a list", "#root[dark=\"true\"] b,\n  #root[dark=\"true\"] d { y: 2; }",
+         ""},
+        {"one selector of a list", "#root[dark=\"true\"] b, d { y: 2; }",
+         "#root[dark=\"true\"] b, d { y: 2; }"},
+        {"the scope further in", "e #root[dark=\"true\"] b { y: 2; }",
+         "e #root[dark=\"true\"] b { y: 2; }"},
+        {"another value", "#root[dark=\"false\"] b { y: 2; }", "#root[dark=\"false\"] b { y: 2; }"},
+        {"a comment", "/* #root[dark=\"true\"] { } */ a { x: 1; } /* } */", "a { x: 1; }"},
+        {"an unclosed last rule", "a { x: 1; } #root[dark=\"true\"] b { y: 2;", "a { x: 1; }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ui::withoutRulesScopedTo(QString::fromUtf8(c.sheet), scope).simplified(),
+                  QString::fromUtf8(c.kept));
+    }
+}
