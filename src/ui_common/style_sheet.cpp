@@ -5,7 +5,6 @@
 #include "ui_common/palette.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 namespace quorvel::ui {
 
@@ -17,11 +16,20 @@ QString expandPaletteTokens(QString sheet) {
 }
 
 QString withoutRulesScopedTo(const QString& sheet, const QString& scope) {
-    // Comments first: they may hold braces or text that reads like a selector.
-    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    QString text = sheet;
-    text.remove(comment);
+    // Comments first: they may hold braces or text that reads like a selector. (Read by hand:
+    // a regular expression would bring its engine into memory for this one use.)
+    QString text;
+    text.reserve(sheet.size());
+    for (qsizetype at = 0; at < sheet.size();) {
+        const qsizetype opens = sheet.indexOf(QLatin1String("/*"), at);
+        if (opens < 0) {
+            text += QStringView(sheet).mid(at);
+            break;
+        }
+        text += QStringView(sheet).mid(at, opens - at);
+        const qsizetype closes = sheet.indexOf(QLatin1String("*/"), opens + 2);
+        at = closes < 0 ? sheet.size() : closes + 2;
+    }
     QString kept;
     kept.reserve(text.size());
     qsizetype from = 0;

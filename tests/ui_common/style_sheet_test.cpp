@@ -50,7 +50,8 @@ TEST(StyleSheet, LeavesOutTheRulesThatSelectOnlyThroughAScope) {
         {"the scope further in", "e #root[dark=\"true\"] b { y: 2; }",
          "e #root[dark=\"true\"] b { y: 2; }"},
         {"another value", "#root[dark=\"false\"] b { y: 2; }", "#root[dark=\"false\"] b { y: 2; }"},
-        {"a comment", "/* #root[dark=\"true\"] { } */ a { x: 1; } /* } */", "a { x: 1; }"},
+        {"comments", "/* #root[dark=\"true\"] { } */ a { x: 1; } /* } */", "a { x: 1; }"},
+        {"an unclosed comment", "a { x: 1; } /*/ b { y: 2; }", "a { x: 1; }"},
         {"an unclosed last rule", "a { x: 1; } #root[dark=\"true\"] b { y: 2;", "a { x: 1; }"},
     };
     for (const Case& c : cases) {
