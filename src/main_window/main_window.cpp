@@ -37,7 +37,7 @@ MainWindow::MainWindow(host::Scheduler& scheduler, const host::Clock& clock,
     // and its reminder take the theme's font (SittingScreen::applyLayout). The window itself
     // keeps the desktop's font too, so that nothing a child measures while the page is built
     // changes when the window gets its frame.
-    setStyleSheet(theme::mainWindowStyleSheet(m_darkSheet));
+    setStyleSheet(theme::mainWindowStyleSheet(m_darkSurface));
     buildPage(scheduler, clock);
     m_quit->placeConfirmation(this, m_content);
     connectScreens();
@@ -265,6 +265,7 @@ void MainWindow::render(const MainViewModel& model) {
 void MainWindow::applyTheme(const MainViewModel& model, bool compactDrawn) {
     const bool dark = model::isDarkTheme(model.preferences.appTheme);
     // The dark colours never reach the compact timer: it always uses the light styling.
+    const bool wasDarkSurface = m_darkSurface;
     m_darkSurface = dark && !compactDrawn;
     bool changed = false;
     const auto flag = [this, &changed](const char* name, bool on) {
@@ -276,10 +277,9 @@ void MainWindow::applyTheme(const MainViewModel& model, bool compactDrawn) {
     flag(kThemeLight, !dark);
     flag(kCompactMode, compactDrawn);
     flag(kDarkSurface, m_darkSurface);
-    if (m_darkSurface != m_darkSheet) {
-        m_darkSheet = m_darkSurface;
+    if (m_darkSurface != wasDarkSurface) {
         // A new sheet styles the window and every child already styled anew, flags and all.
-        setStyleSheet(theme::mainWindowStyleSheet(m_darkSheet));
+        setStyleSheet(theme::mainWindowStyleSheet(m_darkSurface));
     } else if (changed) {
         ui::repolish(this, true);
     }

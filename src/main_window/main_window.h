@@ -147,9 +147,8 @@ private:
     MainViewModel m_model;
     bool m_rendered = false;
     bool m_compactDrawn = false;
+    // Dark colours are in force; the style sheet holds its rules for them.
     bool m_darkSurface = false;
-    // The style sheet in force holds the rules for dark colours.
-    bool m_darkSheet = false;
     QString m_timerColor;
 
     QWidget* m_content = nullptr;
