@@ -12,7 +12,6 @@ namespace {
 const QString kService = QStringLiteral("org.gnome.Mutter.IdleMonitor");
 const QString kPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
 const QString kInterface = QStringLiteral("org.gnome.Mutter.IdleMonitor");
-constexpr int kCallTimeoutMs = 2000;
 
 }  // namespace
 
@@ -67,7 +66,10 @@ void MutterIdleSource::addWatch(const QString& method, const QVariantList& argum
                                 bool idleWatch, std::function<void(uint)> store) {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
     call.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs), this);
+    // A watch is asked for once, so its answer may take as long as the bus allows: nothing waits
+    // for it, and a watch given up on would leave the user never idle, or idle for good, on a
+    // desktop too busy to answer within a second or two.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     const quint64 generation = m_generation;
     connect(
         watcher, &QDBusPendingCallWatcher::finished, this,
